@@ -22,8 +22,9 @@ int32_t DistinctFrameNumber(int32_t frame, int32_t previousFrame) {
   return previousFrame == INT32_MAX ? INT32_MAX : previousFrame + 1;
 }
 
-ExportWriter::ExportWriter(const Selection& selection, std::size_t ceiling)
+ExportWriter::ExportWriter(const Selection& selection, std::size_t ceiling, MaskTool tool)
     : text_(ceiling),
+      tool_(tool),
       itemCount_(selection.itemCount),
       width_(selection.width),
       height_(selection.height) {}
@@ -36,18 +37,32 @@ void ExportWriter::BeginMask(uint32_t index, const SelectedMask& mask, const Mas
   if (!wroteMask_) {
     AppendDocumentHead(text_);  // the text's block is made only for a mask
     wroteMask_ = true;
+    firstMask_ = index;
   }
-  AppendToolHead(text_, index, width_, height_, inputs);
+  if (inputs.levelKeys != nullptr) AppendLevelSpline(text_, tool_, index, *inputs.levelKeys);
+  closed_ = inputs.closed;
+  if (tool_ == MaskTool::kPolygon) {
+    AppendPolygonToolHead(text_, index, width_, height_, inputs);
+  } else {
+    AppendToolHead(text_, index, width_, height_, inputs);
+  }
 }
 
 void ExportWriter::BeginKeyframe(int32_t entry, const KeyframeEntry& keyframe) {
   BeginKeyframeOnFrame(entry, FrameNumber(inPoint_, keyframe.time), keyframe);
 }
 
-void ExportWriter::BeginKeyframeOnFrame(int32_t entry, int32_t frame,
-                                        const KeyframeEntry& keyframe) {
+void ExportWriter::BeginKeyframeOnFrame(int32_t entry, int32_t frame, const KeyframeEntry& keyframe,
+                                        std::optional<int32_t> nextFrame) {
+  const std::optional<int32_t> previous =
+      entry == 0 ? std::nullopt : std::optional<int32_t>(previousFrame_);
   previousFrame_ = entry == 0 ? frame : DistinctFrameNumber(frame, previousFrame_);
-  AppendKeyframeHead(text_, previousFrame_, entry);
+  if (tool_ == MaskTool::kPolygon) {
+    AppendPolygonKeyframeHead(text_, previousFrame_, entry, KeyNeighbours{previous, nextFrame},
+                              closed_);
+  } else {
+    AppendKeyframeHead(text_, previousFrame_, entry);
+  }
   if (keyframe.segmentCount > 0) {
     const std::size_t keyframeText =
         static_cast<std::size_t>(keyframe.segmentCount) * kPointLineEstimate +
@@ -62,7 +77,11 @@ void ExportWriter::BeginKeyframeOnFrame(int32_t entry, int32_t frame,
 }
 
 void ExportWriter::EndKeyframe(int32_t entry) {
-  AppendKeyframeTail(text_, entry == entryCount_ - 1);
+  if (tool_ == MaskTool::kPolygon) {
+    AppendPolygonKeyframeTail(text_, entry == entryCount_ - 1);
+  } else {
+    AppendKeyframeTail(text_, entry == entryCount_ - 1);
+  }
 }
 
 void ExportWriter::EndMask(uint32_t index) {
@@ -70,7 +89,11 @@ void ExportWriter::EndMask(uint32_t index) {
 }
 
 HGLOBAL ExportWriter::Finish() {
-  AppendDocumentTail(text_);
+  if (tool_ == MaskTool::kPolygon) {
+    AppendPolygonDocumentTail(text_, firstMask_);
+  } else {
+    AppendDocumentTail(text_);
+  }
   return text_.HandOver();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "export/SelectionReader.h"
 #include "export/SettingsText.h"
@@ -21,16 +22,20 @@ int32_t DistinctFrameNumber(int32_t frame, int32_t previousFrame);
 
 class ExportWriter {
  public:
-  // The text refuses to pass `ceiling` characters (std::bad_alloc).
-  ExportWriter(const Selection& selection, std::size_t ceiling = kTextCeiling);
+  // The text refuses to pass `ceiling` characters (std::bad_alloc); each
+  // mask is written in `tool`, the module's B-spline tool unless asked.
+  ExportWriter(const Selection& selection, std::size_t ceiling = kTextCeiling,
+               MaskTool tool = MaskTool::kBSpline);
 
   void BeginMask(uint32_t index, const SelectedMask& mask, const MaskInputs& inputs = MaskInputs{});
   // Takes the entry's placement for the points that follow; its frame is the
   // host's (in-point and keyframe time, each in thousandths).
   void BeginKeyframe(int32_t entry, const KeyframeEntry& keyframe);
   // The same on a frame the caller computed; a frame not after the previous
-  // entry's is moved to the frame after it, as for the host's.
-  void BeginKeyframeOnFrame(int32_t entry, int32_t frame, const KeyframeEntry& keyframe);
+  // entry's is moved to the frame after it, as for the host's. A Polygon
+  // tool's key takes its handles from the frame of the key after it.
+  void BeginKeyframeOnFrame(int32_t entry, int32_t frame, const KeyframeEntry& keyframe,
+                            std::optional<int32_t> nextFrame = std::nullopt);
   void Point(const PathVertex& vertex, bool lastOfKeyframe) {
     AppendPointLine(text_,
                     ConvertVertex(vertex, anchor_, position_, toWorld_, static_cast<double>(width_),
@@ -47,6 +52,7 @@ class ExportWriter {
 
  private:
   TextBuffer text_;
+  MaskTool tool_;
   uint32_t itemCount_;
   int32_t width_;
   int32_t height_;
@@ -54,6 +60,8 @@ class ExportWriter {
   int32_t entryCount_ = 0;   // keyframe entries of the current mask
   int32_t previousFrame_ = 0;
   bool wroteMask_ = false;
+  bool closed_ = true;
+  uint32_t firstMask_ = 0;
   HostTime inPoint_{0, 1};
   Point2 anchor_{0.0, 0.0};
   Point2 position_{0.0, 0.0};

@@ -28,6 +28,14 @@ std::size_t FormatFixed6Exactly(double x, char* out);
 // page's). Exact for every such value.
 std::size_t FormatFixed6Wide(double x, char* out);
 
+// Longest output of FormatGeneral15: "-d.ddddddddddddddde-308".
+constexpr std::size_t kGeneral15MaxLength = 24;
+
+// Writes x as "%.15g" does (fifteen significant digits, rounded half to even
+// on the exact binary value, trailing zeros dropped), as Fusion writes the
+// numbers of its splines; non-finite values as FormatFixed6 writes them.
+std::size_t FormatGeneral15(double x, char* out);
+
 // Writes a signed integer in decimal, as "%i" does.
 std::size_t FormatInteger(int64_t value, char* out);
 

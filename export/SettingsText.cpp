@@ -33,6 +33,16 @@ class LineWriter {
     cursor_ += N - 1;
     return *this;
   }
+  LineWriter& Chars(const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::memcpy(cursor_, text, length);
+    cursor_ += length;
+    return *this;
+  }
+  LineWriter& General(double value) {
+    cursor_ += FormatGeneral15(value, cursor_);
+    return *this;
+  }
   LineWriter& Integer(int64_t value) {
     cursor_ += FormatInteger(value, cursor_);
     return *this;
@@ -82,6 +92,77 @@ void AppendText(TextBuffer& text, const char (&literal)[N]) {
   text.Append(literal, N - 1);
 }
 
+constexpr const char* kBSplineName = "BSpline";
+constexpr const char* kPolygonName = "Polygon";
+
+const char* ToolName(MaskTool tool) {
+  return tool == MaskTool::kPolygon ? kPolygonName : kBSplineName;
+}
+
+// The mask's size in pixels, square pixels, and no clipping to the frame.
+void AppendSizeInputs(TextBuffer& text, int32_t width, int32_t height) {
+  AppendLine(text, [&](LineWriter& line) {
+    line.Text("\t\t\t\tMaskWidth = Input { Value = ").Integer(width).Text(", }," CRLF);
+  });
+  AppendLine(text, [&](LineWriter& line) {
+    line.Text("\t\t\t\tMaskHeight = Input { Value = ").Integer(height).Text(", }," CRLF);
+  });
+  AppendText(text, "\t\t\t\tPixelAspect = Input { Value = { 1, 1 }, }," CRLF
+                   "\t\t\t\tClippingMode = Input { Value = FuID { \"None\" }, }," CRLF);
+}
+
+// Level, Invert and PaintMode, each only when not Fusion's default.
+void AppendModeInputs(TextBuffer& text, const char* name, int64_t index, const MaskInputs& inputs) {
+  if (inputs.levelKeys != nullptr) {
+    AppendLine(text, [&](LineWriter& line) {
+      line.Text("\t\t\t\tLevel = Input { SourceOp = \"")
+          .Chars(name)
+          .Integer(index)
+          .Text("Level\", Source = \"Value\", }," CRLF);
+    });
+  } else if (inputs.level != 1.0) {
+    AppendLine(text, [&](LineWriter& line) {
+      line.Text("\t\t\t\tLevel = Input { Value = ").General(inputs.level).Text(", }," CRLF);
+    });
+  }
+  if (inputs.invert) AppendText(text, "\t\t\t\tInvert = Input { Value = 1, }," CRLF);
+  if (inputs.paintMode != nullptr) {
+    AppendText(text, "\t\t\t\tPaintMode = Input { Value = FuID { \"");
+    text.Append(inputs.paintMode, std::strlen(inputs.paintMode));
+    AppendText(text, "\" }, }," CRLF);
+  }
+}
+
+void AppendPolylineSource(TextBuffer& text, const char* name, int64_t index) {
+  AppendText(text, "\t\t\t\tPolyline = Input {" CRLF);
+  AppendLine(text, [&](LineWriter& line) {
+    line.Text("\t\t\t\t\tSourceOp = \"").Chars(name).Integer(index).Text("Polyline\"," CRLF);
+  });
+  AppendText(text, "\t\t\t\t\tSource = \"Value\"," CRLF "\t\t\t\t}," CRLF);
+}
+
+// The effect mask, the end of the inputs, the tool's place in the flow and
+// the head of its polyline's spline.
+void AppendToolEnd(TextBuffer& text, const char* name, int64_t index, const MaskInputs& inputs) {
+  if (inputs.effectMask >= 0) {
+    AppendText(text, "\t\t\t\tEffectMask = Input {" CRLF);
+    AppendLine(text, [&](LineWriter& line) {
+      line.Text("\t\t\t\t\tSourceOp = \"").Chars(name).Integer(inputs.effectMask).Text("\"," CRLF);
+    });
+    AppendText(text, "\t\t\t\t\tSource = \"Mask\"," CRLF "\t\t\t\t}," CRLF);
+  }
+  AppendText(text, "\t\t\t}," CRLF);
+  AppendLine(text, [&](LineWriter& line) {
+    line.Text("\t\t\tViewInfo = OperatorInfo { Pos = { 522, ")
+        .Integer(index * 10 + 100)
+        .Text(" } }," CRLF);
+  });
+  AppendText(text, "\t\t}," CRLF);
+  AppendLine(text, [&](LineWriter& line) {
+    line.Text("\t\t").Chars(name).Integer(index).Text("Polyline = BezierSpline {" CRLF);
+  });
+}
+
 }  // namespace
 
 void AppendDocumentHead(TextBuffer& text) {
@@ -97,38 +178,14 @@ void AppendToolHead(TextBuffer& text, int64_t index, int32_t width, int32_t heig
              "\t\t\tDrawMode = \"ClickAppend\"," CRLF "\t\t\tDrawMode2 = \"InsertAndModify\"," CRLF
              "\t\t\tCtrlWZoom = false," CRLF "\t\t\tInputs = {" CRLF
              "OutputSize = Input { Value = FuID { \"Custom\" }, }," CRLF);
-  AppendLine(text, [&](LineWriter& line) {
-    line.Text("\t\t\t\tMaskWidth = Input { Value = ").Integer(width).Text(", }," CRLF);
-  });
-  AppendLine(text, [&](LineWriter& line) {
-    line.Text("\t\t\t\tMaskHeight = Input { Value = ").Integer(height).Text(", }," CRLF);
-  });
-  AppendText(text, "\t\t\t\tPixelAspect = Input { Value = { 1, 1 }, }," CRLF
-                   "\t\t\t\tClippingMode = Input { Value = FuID { \"None\" }, }," CRLF);
-  if (inputs.invert) AppendText(text, "\t\t\t\tInvert = Input { Value = 1, }," CRLF);
-  if (inputs.paintMode != nullptr) {
-    AppendText(text, "\t\t\t\tPaintMode = Input { Value = FuID { \"");
-    text.Append(inputs.paintMode, std::strlen(inputs.paintMode));
-    AppendText(text, "\" }, }," CRLF);
-  }
-  AppendText(text, "\t\t\t\tPolyline = Input {" CRLF);
-  AppendLine(text, [&](LineWriter& line) {
-    line.Text("\t\t\t\t\tSourceOp = \"BSpline").Integer(index).Text("Polyline\"," CRLF);
-  });
-  AppendText(text, "\t\t\t\t\tSource = \"Value\"," CRLF "\t\t\t\t}," CRLF
-                   "\t\t\t\tPolyline2 = Input {" CRLF "\t\t\t\t\tValue = BSplinePolyline {" CRLF
+  AppendSizeInputs(text, width, height);
+  AppendModeInputs(text, kBSplineName, index, inputs);
+  AppendPolylineSource(text, kBSplineName, index);
+  AppendText(text, "\t\t\t\tPolyline2 = Input {" CRLF "\t\t\t\t\tValue = BSplinePolyline {" CRLF
                    "\t\t\t\t\t\tOrder = 4," CRLF "\t\t\t\t\t\tType = \"Tensioned\"," CRLF
                    "\t\t\t\t\t\tKnots = { }" CRLF "\t\t\t\t\t}," CRLF
-                   "\t\t\t\t\tDisabled = true," CRLF "\t\t\t\t}," CRLF "\t\t\t}," CRLF);
-  AppendLine(text, [&](LineWriter& line) {
-    line.Text("\t\t\tViewInfo = OperatorInfo { Pos = { 522, ")
-        .Integer(index * 10 + 100)
-        .Text(" } }," CRLF);
-  });
-  AppendText(text, "\t\t}," CRLF);
-  AppendLine(text, [&](LineWriter& line) {
-    line.Text("\t\tBSpline").Integer(index).Text("Polyline = BezierSpline {" CRLF);
-  });
+                   "\t\t\t\t\tDisabled = true," CRLF "\t\t\t\t}," CRLF);
+  AppendToolEnd(text, kBSplineName, index, inputs);
   AppendText(text, "\t\t\tSplineColor = { Red = 255, Green = 255, Blue = 0 }," CRLF
                    "\t\t\tNameSet = true," CRLF "\t\t\tKeyFrames = {" CRLF);
 }
@@ -183,6 +240,98 @@ void AppendToolTail(TextBuffer& text, bool lastOfCollection) {
 // "BSpline1" whatever the tools are: the format's.
 void AppendDocumentTail(TextBuffer& text) {
   AppendText(text, "\t}," CRLF "\tActiveTool = \"BSpline1\"" CRLF "}" CRLF);
+}
+
+void AppendPolygonToolHead(TextBuffer& text, int64_t index, int32_t width, int32_t height,
+                           const MaskInputs& inputs) {
+  AppendLine(text, [&](LineWriter& line) {
+    line.Text("\t\tPolygon").Integer(index).Text(" = PolylineMask {" CRLF);
+  });
+  AppendText(text, "\t\t\tDrawMode = \"InsertAndModify\"," CRLF
+                   "\t\t\tDrawMode2 = \"InsertAndModify\"," CRLF "\t\t\tInputs = {" CRLF
+                   "\t\t\t\tOutputSize = Input { Value = FuID { \"Custom\" }, }," CRLF);
+  AppendSizeInputs(text, width, height);
+  AppendModeInputs(text, kPolygonName, index, inputs);
+  AppendPolylineSource(text, kPolygonName, index);
+  AppendText(text, "\t\t\t\tPolyline2 = Input {" CRLF "\t\t\t\t\tValue = Polyline {" CRLF
+                   "\t\t\t\t\t}," CRLF "\t\t\t\t\tDisabled = true," CRLF "\t\t\t\t}," CRLF);
+  AppendToolEnd(text, kPolygonName, index, inputs);
+  AppendText(text, "\t\t\tSplineColor = { Red = 173, Green = 255, Blue = 47 }," CRLF
+                   "\t\t\tNameSet = true," CRLF "\t\t\tKeyFrames = {" CRLF);
+}
+
+void AppendPolygonKeyframeHead(TextBuffer& text, int32_t frameNumber, int32_t keyframeIndex,
+                               const KeyNeighbours& neighbours, bool closed) {
+  const double frame = frameNumber;
+  const double index = keyframeIndex;
+  AppendLine(text, [&](LineWriter& line) {
+    line.Text("\t\t\t\t[").Integer(frameNumber).Text("] = { ").Integer(keyframeIndex);
+    if (neighbours.previous) {
+      line.Text(", LH = { ")
+          .General(frame - (frame - *neighbours.previous) / 3.0)
+          .Text(", ")
+          .General(index - 1.0 / 3.0)
+          .Text(" }");
+    }
+    if (neighbours.next) {
+      line.Text(", RH = { ")
+          .General(frame + (*neighbours.next - frame) / 3.0)
+          .Text(", ")
+          .General(index + 1.0 / 3.0)
+          .Text(" }");
+    }
+    line.Text(", Flags = { Linear = true, LockedY = true }, Value = Polyline {" CRLF);
+  });
+  if (closed) {
+    AppendText(text, "\t\t\t\t\t\tClosed = true," CRLF "\t\t\t\t\t\tPoints = {" CRLF);
+  } else {
+    AppendText(text, "\t\t\t\t\t\tPoints = {" CRLF);
+  }
+}
+
+void AppendPolygonKeyframeTail(TextBuffer& text, bool lastOfMask) {
+  if (lastOfMask) {
+    AppendText(text, "\t\t\t\t\t\t}" CRLF "\t\t\t\t\t}}" CRLF);
+  } else {
+    AppendText(text, "\t\t\t\t\t\t}" CRLF "\t\t\t\t\t}}," CRLF);
+  }
+}
+
+void AppendPolygonDocumentTail(TextBuffer& text, int64_t index) {
+  AppendText(text, "\t}," CRLF);
+  AppendLine(text, [&](LineWriter& line) {
+    line.Text("\tActiveTool = \"Polygon").Integer(index).Text("\"" CRLF "}" CRLF);
+  });
+}
+
+void AppendLevelSpline(TextBuffer& text, MaskTool tool, int64_t index,
+                       const std::vector<SplineKey>& keys) {
+  AppendLine(text, [&](LineWriter& line) {
+    line.Text("\t\t").Chars(ToolName(tool)).Integer(index).Text("Level = BezierSpline {" CRLF);
+  });
+  AppendText(text, "\t\t\tSplineColor = { Red = 104, Green = 144, Blue = 233 }," CRLF
+                   "\t\t\tNameSet = true," CRLF "\t\t\tKeyFrames = {" CRLF);
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const SplineKey& key = keys[k];
+    AppendLine(text, [&](LineWriter& line) {
+      line.Text("\t\t\t\t[").Integer(key.frame).Text("] = { ").General(key.value);
+      if (key.left)
+        line.Text(", LH = { ")
+            .General((*key.left)[0])
+            .Text(", ")
+            .General((*key.left)[1])
+            .Text(" }");
+      if (key.right)
+        line.Text(", RH = { ")
+            .General((*key.right)[0])
+            .Text(", ")
+            .General((*key.right)[1])
+            .Text(" }");
+      if (key.stepOut) line.Text(", Flags = { StepOut = true }");
+      line.Text(" }").Separator(k + 1 == keys.size());
+    });
+  }
+  AppendText(text, "\t\t\t}" CRLF "\t\t}," CRLF);
 }
 
 #undef CRLF

@@ -3,7 +3,10 @@
 #ifndef TARNWICK_EXPORT_SETTINGS_TEXT_H
 #define TARNWICK_EXPORT_SETTINGS_TEXT_H
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "export/TextBuffer.h"
 #include "export/VertexConversion.h"
@@ -11,11 +14,29 @@
 namespace tarnwick {
 
 void AppendDocumentHead(TextBuffer& text);
+// Which of Fusion's mask tools carries each outline: the B-spline tool the
+// module writes, or the Polygon tool (PolylineMask), where Fusion itself
+// keeps Bezier outlines.
+enum class MaskTool { kBSpline, kPolygon };
+
+// A key of a number's spline as Fusion saves one: its handles in frames and
+// values, none at the ends.
+struct SplineKey {
+  int32_t frame = 0;
+  double value = 0;
+  std::optional<std::array<double, 2>> left, right;
+  bool stepOut = false;  // the value holds up to the next key
+};
+
 // Mask tool inputs beyond what the export reads from the host, written only
 // when they differ from Fusion's defaults: a plain mask's text stays as it is.
 struct MaskInputs {
   bool invert = false;
   const char* paintMode = nullptr;  // a FuID of Fusion's paint modes; none for the default
+  double level = 1.0;               // the tool's Level, when not keyed
+  const std::vector<SplineKey>* levelKeys = nullptr;  // a keyed Level: its own spline
+  int64_t effectMask = -1;  // the tool whose mask is this one's input; none when negative
+  bool closed = true;       // a Polygon tool's outline
 };
 
 void AppendToolHead(TextBuffer& text, int64_t index, int32_t width, int32_t height,
@@ -25,6 +46,24 @@ void AppendPointLine(TextBuffer& text, const NormalisedPoint& point, bool lastOf
 void AppendKeyframeTail(TextBuffer& text, bool lastOfMask);
 void AppendToolTail(TextBuffer& text, bool lastOfCollection);
 void AppendDocumentTail(TextBuffer& text);
+
+// The Polygon tool's pieces: its head (tool and spline), and a key whose
+// value is its index and whose handles lie a third of the way to the keys
+// before and after it, in frame and index, as Fusion saves a Polygon's.
+// Its point lines are AppendPointLine's and its tail AppendToolTail's.
+struct KeyNeighbours {
+  std::optional<int32_t> previous, next;  // the frames of the keys beside it
+};
+void AppendPolygonToolHead(TextBuffer& text, int64_t index, int32_t width, int32_t height,
+                           const MaskInputs& inputs);
+void AppendPolygonKeyframeHead(TextBuffer& text, int32_t frameNumber, int32_t keyframeIndex,
+                               const KeyNeighbours& neighbours, bool closed);
+void AppendPolygonKeyframeTail(TextBuffer& text, bool lastOfMask);
+// A tool's keyed Level, `<tool>Level = BezierSpline { ... },` before the tool.
+// The document's tail naming the Polygon tool `index` active.
+void AppendPolygonDocumentTail(TextBuffer& text, int64_t index);
+void AppendLevelSpline(TextBuffer& text, MaskTool tool, int64_t index,
+                       const std::vector<SplineKey>& keys);
 
 }  // namespace tarnwick
 

@@ -1,8 +1,11 @@
 #include "lottie/Conversion.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include "export/ExportWriter.h"
 #include "lottie/Placement.h"
@@ -30,7 +33,8 @@ struct Conversion::Tool {
   const Mask* mask;
   std::size_t maskIndex;
   std::vector<Entry> entries;
-  MaskInputs inputs;
+  MaskInputs inputs;  // its level keys, when keyed, are levelKeys
+  std::vector<SplineKey> levelKeys;
   bool moves;
 };
 
@@ -84,21 +88,42 @@ bool ChainMoves(const std::vector<const Layer*>& chain) {
   return false;
 }
 
+// The host's mask modes as Fusion's paint modes, by the manual's words for
+// each: Add "adds to the input mask's values"; Multiply keeps the overlap;
+// Maximum and Minimum are lighten and darken; Invert "inverts the areas of
+// the input mask covered by the new mask"; Ignore "discards the new mask".
 const char* PaintMode(char mode) {
   switch (mode) {
     case 's':
       return "Subtract";
+    case 'i':
+      return "Multiply";
     case 'l':
       return "Maximum";
     case 'd':
       return "Minimum";
+    case 'f':
+      return "Invert";
     case 'n':
-      return "None";
-    case 'i':
-      return "Multiply";  // the overlap of coverages is their product
+      return "Ignore";
     default:
-      return nullptr;
+      return "Add";
   }
+}
+
+bool KnownMode(char mode) {
+  return std::string_view("asildfn").find(mode) != std::string_view::npos;
+}
+
+// The mode that counts in the layer's matte: an open path makes no
+// transparency in the host, as a None mask.
+char ChainMode(const Mask& mask) {
+  return mask.closed ? mask.mode : 'n';
+}
+
+void NoteOnce(const std::string& line, std::vector<std::string>& notes,
+              std::set<std::string>& said) {
+  if (said.insert(line).second) notes.push_back(line);
 }
 
 std::string LayerPlace(const Layer& layer) {
@@ -111,22 +136,20 @@ void NoteNotCarried(const Composition& comp, const Layer& layer, std::size_t mas
   const Mask& mask = layer.masks[maskIndex];
   const std::string place =
       LayerPlace(layer) + ", mask " + std::to_string(maskIndex) + " " + Quoted(mask.name) + ": ";
-  const auto note = [&](const std::string& line) {
-    if (said.insert(line).second) notes.push_back(line);
-  };
-  const std::vector<double> opacity = mask.opacity.At(comp.firstFrame);
-  if (mask.opacity.Animated() || (!opacity.empty() && opacity[0] < 100.0)) {
-    note(place + "an opacity below 100");
-  }
+  const auto note = [&](const std::string& line) { NoteOnce(line, notes, said); };
   const std::vector<double> expansion = mask.expansion.At(comp.firstFrame);
   if (mask.expansion.Animated() || (!expansion.empty() && expansion[0] != 0.0)) {
     note(place + "an expansion other than 0");
   }
-  if (mask.mode == 'f') note(place + "the difference mode (written as add)");
-  if (mask.mode != 'f' && mask.mode != 'a' && PaintMode(mask.mode) == nullptr) {
+  if (!KnownMode(mask.mode)) {
     note(place + "the mode \"" + std::string(1, mask.mode) + "\" (written as add)");
   }
-  if (!mask.outline.Closed()) note(place + "an open path (written closed)");
+  if (!mask.closed) note(place + "an open path (no transparency in the host: written as Ignore)");
+  if (mask.outline.CountChanges()) {
+    note(place + "a vertex count that changes between keys (each key split to " +
+         std::to_string(mask.outline.VertexCount()) +
+         " points; how the host moves between them is not in the file)");
+  }
   if (mask.outline.HasExpression())
     note(place + "an expression on the outline (its keys are used)");
   if (mask.opacity.HasExpression() || mask.expansion.HasExpression()) {
@@ -188,7 +211,9 @@ void WriteTool(ExportWriter& writer, const Composition& comp, const PlannedTool&
                uint32_t index) {
   SelectedMask selected;
   selected.entryCount = static_cast<int32_t>(tool.entries.size());
-  writer.BeginMask(index, selected, tool.inputs);
+  MaskInputs inputs = tool.inputs;
+  if (!tool.levelKeys.empty()) inputs.levelKeys = &tool.levelKeys;
+  writer.BeginMask(index, selected, inputs);
   Shape scratch;
   for (std::size_t j = 0; j < tool.entries.size(); ++j) {
     const Entry& entry = tool.entries[j];
@@ -199,7 +224,10 @@ void WriteTool(ExportWriter& writer, const Composition& comp, const PlannedTool&
     const std::array<double, 3> position = PositionAt(tool.layer->transform, entry.time);
     keyframe.position = Point2{position[0], position[1]};
     keyframe.toWorld = ChainMatrix(comp, *tool.layer, entry.time);
-    writer.BeginKeyframeOnFrame(static_cast<int32_t>(j), entry.frame, keyframe);
+    const std::optional<int32_t> next = j + 1 < tool.entries.size()
+                                            ? std::optional<int32_t>(tool.entries[j + 1].frame)
+                                            : std::nullopt;
+    writer.BeginKeyframeOnFrame(static_cast<int32_t>(j), entry.frame, keyframe, next);
     const std::size_t count = shape.size();
     for (std::size_t k = 0; k < count; ++k) {
       const double x = shape.vertices[2 * k];
@@ -217,6 +245,90 @@ void WriteTool(ExportWriter& writer, const Composition& comp, const PlannedTool&
   writer.EndMask(index);
 }
 
+// How a mask joins its layer's chain. The host starts the matte from
+// nothing, or from the whole layer when the first mask that counts
+// subtracts or intersects: so that first tool takes no mode and is inverted
+// when its mask is inverted or subtracts, not both; later tools carry their
+// mode and their own inversion.
+MaskInputs LinkInputs(const Mask& mask, bool counted) {
+  MaskInputs inputs;
+  inputs.closed = mask.closed;
+  const char mode = ChainMode(mask);
+  if (mode == 'n') {
+    inputs.paintMode = PaintMode('n');
+  } else if (!counted) {
+    inputs.invert = mask.inverted != (mode == 's');
+  } else {
+    inputs.invert = mask.inverted;
+    inputs.paintMode = PaintMode(mode);
+  }
+  return inputs;
+}
+
+double FirstOf(const std::vector<double>& values) {
+  return values.empty() ? 0.0 : values.front();
+}
+
+// Keyed opacity as a Level spline: a key on each opacity key's frame, the
+// host's easing as Fusion's handles on the same cubic, hold keys held.
+std::vector<SplineKey> LevelKeys(const Property& opacity) {
+  const std::vector<Keyframe>& keys = opacity.keys();
+  std::vector<SplineKey> levels(keys.size());
+  int32_t previous = 0;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const int32_t frame = RoundFrame(keys[k].time);
+    previous = k == 0 ? frame : DistinctFrameNumber(frame, previous);
+    levels[k].frame = previous;
+    levels[k].value = FirstOf(opacity.At(keys[k].time)) / 100.0;
+  }
+  for (std::size_t k = 0; k + 1 < keys.size(); ++k) {
+    const Keyframe& key = keys[k];
+    if (key.hold) {
+      levels[k].stepOut = true;
+      continue;
+    }
+    const double t0 = levels[k].frame;
+    const double span = levels[k + 1].frame - t0;
+    const double v0 = levels[k].value;
+    const double change = (key.end.empty() ? levels[k + 1].value : FirstOf(key.end) / 100.0) - v0;
+    const auto handle = [&](const std::vector<double>& x, const std::vector<double>& y,
+                            double fallback) {
+      const double hx = std::clamp(x.empty() ? fallback : x.front(), 0.0, 1.0);
+      const double hy = y.empty() ? fallback : y.front();
+      return std::array<double, 2>{t0 + hx * span, v0 + hy * change};
+    };
+    levels[k].right = handle(key.easing.outX, key.easing.outY, 0.0);
+    levels[k + 1].left = handle(key.easing.inX, key.easing.inY, 1.0);
+  }
+  return levels;
+}
+
+// The mask's opacity as the tool's Level: a value, or a spline of its own.
+void PlanLevel(const Mask& mask, MaskInputs& inputs, std::vector<SplineKey>& keys) {
+  if (mask.opacity.Animated()) {
+    keys = LevelKeys(mask.opacity);
+  } else {
+    inputs.level = FirstOf(mask.opacity.At(0.0)) / 100.0;
+  }
+}
+
+ToolReport ToolReportOf(const PlannedTool& tool, std::string name) {
+  ToolReport entry;
+  entry.tool = std::move(name);
+  entry.layer = tool.layer->position;
+  entry.layerInd = tool.layer->ind;
+  entry.layerName = tool.layer->name;
+  entry.mask = tool.maskIndex;
+  entry.maskName = tool.mask->name;
+  for (const Entry& e : tool.entries) entry.frames.push_back(e.frame);
+  entry.movesBetweenKeys = tool.moves;
+  return entry;
+}
+
+std::string ToolName(MaskTool kind, std::size_t index) {
+  return (kind == MaskTool::kPolygon ? "Polygon" : "BSpline") + std::to_string(index);
+}
+
 // Hands the finished text to the sink and frees its block.
 void Deliver(HGLOBAL block, const TextSink& sink) {
   const auto* bytes = static_cast<const char*>(GlobalLock(block));
@@ -230,6 +342,10 @@ void Deliver(HGLOBAL block, const TextSink& sink) {
 }
 
 }  // namespace
+
+MaskTool ToolNamed(std::string_view name) {
+  return name == "bspline" ? MaskTool::kBSpline : MaskTool::kPolygon;
+}
 
 int32_t RoundFrame(double frame) {
   const double rounded = std::floor(frame + 0.5);
@@ -250,10 +366,11 @@ std::vector<CompositionChoice> CompositionChoices(const LottieFile& file) {
 
 Conversion::Conversion(const LottieFile& file, const ConversionOptions& options,
                        const std::string& source)
-    : comp_(&Choose(file, options.composition, source)) {
+    : comp_(&Choose(file, options.composition, source)), tool_(options.tool) {
   const Composition& comp = *comp_;
   report_.composition = {comp.id,     comp.name,      comp.width,
                          comp.height, file.frameRate, comp.id.empty() ? comp.firstFrame : 0.0};
+  if (!comp.problem.empty()) throw LottieError(source + ": " + comp.problem);
   if (comp.MaskCount() == 0) {
     std::string with;
     for (const CompositionChoice& choice : CompositionChoices(file)) {
@@ -266,41 +383,49 @@ Conversion::Conversion(const LottieFile& file, const ConversionOptions& options,
                        (with.empty() ? "no composition of the file has one"
                                      : "the compositions with masks: " + with));
   }
-  if (!comp.problem.empty()) throw LottieError(source + ": " + comp.problem);
-  std::set<std::string> said;
-  std::size_t least = 0;
   try {
-    for (const Layer& layer : comp.layers) {
-      const bool moves = ChainMoves(Chain(comp, layer));
-      for (std::size_t m = 0; m < layer.masks.size(); ++m) {
-        const Mask& mask = layer.masks[m];
-        PlannedTool tool{&layer,
-                         &mask,
-                         m,
-                         PlanEntries(comp, layer, mask, options.everyFrame, moves),
-                         MaskInputs{mask.inverted, PaintMode(mask.mode)},
-                         moves};
-        NoteNotCarried(comp, layer, m, report_.notCarried, said);
-        const std::size_t vertices = mask.outline.VertexCount();
-        report_.pointLines += tool.entries.size() * vertices;
-        least += kLeastTool + tool.entries.size() * (kLeastEntry + vertices * kLeastPointLine);
-        if (least > kTextCeiling) throw LottieError("the text would pass the 1 GiB it may hold");
-        ToolReport entry;
-        entry.tool = "BSpline" + std::to_string(tools_.size());
-        entry.layer = layer.position;
-        entry.layerInd = layer.ind;
-        entry.layerName = layer.name;
-        entry.mask = m;
-        entry.maskName = mask.name;
-        for (const Entry& e : tool.entries) entry.frames.push_back(e.frame);
-        entry.movesBetweenKeys = moves;
-        report_.tools.push_back(std::move(entry));
-        tools_.push_back(std::move(tool));
-      }
-    }
+    std::size_t least = 0;
+    for (const Layer& layer : comp.layers) PlanLayer(comp, layer, options, least);
   } catch (const LottieError& error) {
     throw LottieError(source + ": " + error.what());
   }
+}
+
+// The layer's masks as a chain of tools, each taking the one before as its
+// effect mask, so the last puts out the layer's matte.
+void Conversion::PlanLayer(const Composition& comp, const Layer& layer,
+                           const ConversionOptions& options, std::size_t& least) {
+  if (layer.masks.empty()) return;
+  const bool moves = ChainMoves(Chain(comp, layer));
+  const std::size_t firstTool = tools_.size();
+  bool counted = false;  // whether a mask before this one counts in the matte
+  for (std::size_t m = 0; m < layer.masks.size(); ++m) {
+    const Mask& mask = layer.masks[m];
+    PlannedTool tool{&layer,
+                     &mask,
+                     m,
+                     PlanEntries(comp, layer, mask, options.everyFrame, moves),
+                     LinkInputs(mask, counted),
+                     {},
+                     moves};
+    if (tools_.size() > firstTool) tool.inputs.effectMask = static_cast<int64_t>(tools_.size() - 1);
+    counted = counted || ChainMode(mask) != 'n';
+    if (ChainMode(mask) != 'n') PlanLevel(mask, tool.inputs, tool.levelKeys);
+    NoteNotCarried(comp, layer, m, report_.notCarried, said_);
+    if (mask.inverted && tools_.size() > firstTool && ChainMode(mask) != 'n') {
+      NoteOnce(LayerPlace(layer) + ", mask " + std::to_string(m) + " " + Quoted(mask.name) +
+                   ": inverted after the layer's first mask (Fusion's manual does not say "
+                   "whether a chained tool's Invert inverts its own shape or the matte)",
+               report_.notCarried, said_);
+    }
+    const std::size_t vertices = mask.outline.VertexCount();
+    report_.pointLines += tool.entries.size() * vertices;
+    least += kLeastTool + tool.entries.size() * (kLeastEntry + vertices * kLeastPointLine);
+    if (least > kTextCeiling) throw LottieError("the text would pass the 1 GiB it may hold");
+    report_.tools.push_back(ToolReportOf(tool, ToolName(tool_, tools_.size())));
+    tools_.push_back(std::move(tool));
+  }
+  report_.mattes.push_back({layer.position, report_.tools.back().tool});
 }
 
 Conversion::~Conversion() = default;
@@ -310,7 +435,7 @@ void Conversion::Write(const TextSink& sink) const {
   selection.itemCount = static_cast<uint32_t>(tools_.size());
   selection.width = comp_->width;
   selection.height = comp_->height;
-  ExportWriter writer(selection);
+  ExportWriter writer(selection, kTextCeiling, tool_);
   for (std::size_t i = 0; i < tools_.size(); ++i) {
     WriteTool(writer, *comp_, tools_[i], static_cast<uint32_t>(i));
   }

@@ -1,27 +1,33 @@
 // A Lottie file's masks as the module's settings text: every mask of every
 // layer of one composition, in layer order and mask order, as if all were
 // selected in the host, written by the module's own writer on frames of the
-// composition's own.
+// composition's own. Each mask is a tool (Fusion's Polygon unless asked
+// otherwise) with its mode, inversion and opacity; a layer's tools are
+// chained so its last puts out the layer's matte as the host combines it.
 #ifndef TARNWICK_LOTTIE_CONVERSION_H
 #define TARNWICK_LOTTIE_CONVERSION_H
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "export/SettingsText.h"
 #include "lottie/Json.h"
 #include "lottie/Model.h"
 
 namespace tarnwick::lottie {
 
 struct ConversionOptions {
-  std::string composition;  // an asset id, or a name; empty for the main composition
-  bool everyFrame = false;  // an entry on every whole frame the mask moves on
+  std::string composition;             // an asset id, or a name; empty for the main composition
+  bool everyFrame = false;             // an entry on every whole frame the mask moves on
+  MaskTool tool = MaskTool::kPolygon;  // Fusion's tool for each mask
 };
 
 struct ToolReport {
-  std::string tool;  // BSpline3
+  std::string tool;  // Polygon3
   std::size_t layer = 0;
   double layerInd = 0;
   std::string layerName;
@@ -40,9 +46,16 @@ struct CompositionReport {
   double firstFrame = 0;
 };
 
+// A layer's masks combine into one matte: the output of its last tool.
+struct MatteReport {
+  std::size_t layer = 0;
+  std::string tool;
+};
+
 struct ConversionReport {
   CompositionReport composition;
   std::vector<ToolReport> tools;
+  std::vector<MatteReport> mattes;
   std::vector<std::string> notCarried;  // one line each
   std::size_t pointLines = 0;
 };
@@ -84,10 +97,19 @@ class Conversion {
   struct Tool;
 
  private:
+  void PlanLayer(const Composition& comp, const Layer& layer, const ConversionOptions& options,
+                 std::size_t& least);
+
   const Composition* comp_;
+  MaskTool tool_;
   std::vector<Tool> tools_;
   ConversionReport report_;
+  std::set<std::string> said_;  // each line of what is not carried once
 };
+
+// The tool a name on the command line or the page asks for: "bspline" the
+// B-spline tool, anything else the Polygon tool.
+MaskTool ToolNamed(std::string_view name);
 
 // A frame of the file as the text keys it: the nearest whole frame, halves
 // up; throws LottieError beyond 32-bit frames.

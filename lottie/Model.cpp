@@ -56,6 +56,10 @@ Mask ReadMask(JsonValue json, const std::string& where) {
   mask.mode = mode.empty() ? 'a' : mode.front();
   mask.inverted = json.Get("inv").Bool();
   mask.outline = ShapeProperty::Read(json.Get("pt"), where + ".pt");
+  // Open only when the file says so: older exports write neither "c" on the
+  // outline nor "cl" false for a closed mask.
+  const JsonValue closed = json.Get("cl");
+  mask.closed = mask.outline.Closed() && !(closed && !closed.Bool());
   mask.opacity = Property::Read(json.Get("o"), where + ".o", {100});
   mask.expansion = Property::Read(json.Get("x"), where + ".x", {0});
   return mask;
@@ -128,26 +132,45 @@ Composition ReadComposition(JsonValue layers, const std::string& where) {
   return comp;
 }
 
-// A precomposition's size: its asset's own, or that of a layer showing it.
+// A precomposition's size: its asset's own, else that of the first layer
+// showing it. A fault here is the composition's own, kept until it is chosen.
 void SizePrecomposition(Composition& comp, JsonValue asset, JsonValue root,
                         const std::string& where) {
-  if (asset.Get("w") || asset.Get("h")) {
-    comp.width = ReadSize(asset.Get("w"), where + ".w");
-    comp.height = ReadSize(asset.Get("h"), where + ".h");
-    return;
-  }
-  std::vector<JsonValue> lists = {root.Get("layers")};
-  for (const JsonValue& other : root.Get("assets").Elements()) lists.push_back(other.Get("layers"));
-  for (const JsonValue& list : lists) {
-    for (const JsonValue& layer : list.Elements()) {
-      if (layer.Get("refId").String() == comp.id && layer.Get("w") && layer.Get("h")) {
-        comp.width = ReadSize(layer.Get("w"), where + ": a layer showing it: w");
-        comp.height = ReadSize(layer.Get("h"), where + ": a layer showing it: h");
-        return;
+  try {
+    if (asset.Get("w") || asset.Get("h")) {
+      comp.width = ReadSize(asset.Get("w"), where + ".w");
+      comp.height = ReadSize(asset.Get("h"), where + ".h");
+      return;
+    }
+    std::vector<JsonValue> lists = {root.Get("layers")};
+    for (const JsonValue& other : root.Get("assets").Elements()) {
+      lists.push_back(other.Get("layers"));
+    }
+    for (const JsonValue& list : lists) {
+      for (const JsonValue& layer : list.Elements()) {
+        if (layer.Get("refId").String() == comp.id && layer.Get("w") && layer.Get("h")) {
+          comp.width = ReadSize(layer.Get("w"), where + ": a layer showing it: w");
+          comp.height = ReadSize(layer.Get("h"), where + ": a layer showing it: h");
+          return;
+        }
       }
     }
+    throw LottieError(where + ": precomposition \"" + comp.id +
+                      "\" has no size (\"w\", \"h\") and no layer shows it with one");
+  } catch (const LottieError& error) {
+    if (comp.problem.empty()) comp.problem = error.what();
   }
-  throw LottieError(where + ": a precomposition without a size (\"w\", \"h\")");
+}
+
+// The main composition's size; a fault in it is the main composition's
+// own, so a precomposition can still be chosen.
+void SizeMain(Composition& comp, JsonValue root) {
+  try {
+    comp.width = ReadSize(root.Get("w"), "w");
+    comp.height = ReadSize(root.Get("h"), "h");
+  } catch (const LottieError& error) {
+    if (comp.problem.empty()) comp.problem = error.what();
+  }
 }
 
 }  // namespace
@@ -177,8 +200,7 @@ LottieFile ReadLottie(std::shared_ptr<const JsonDocument> doc, const std::string
     file.frameRate = rate.Number();
     file.main = ReadComposition(root.Get("layers"), "layers");
     file.main.name = StringOf(root.Get("nm"));
-    file.main.width = ReadSize(root.Get("w"), "w");
-    file.main.height = ReadSize(root.Get("h"), "h");
+    SizeMain(file.main, root);
     file.main.firstFrame = root.Get("ip").IsNumber() ? root.Get("ip").Number() : 0.0;
     const std::vector<JsonValue> assets = root.Get("assets").Elements();
     for (std::size_t n = 0; n < assets.size(); ++n) {

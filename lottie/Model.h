@@ -26,6 +26,7 @@ struct Mask {
   std::string name;
   char mode = 'a';  // a add, s subtract, i intersect, l lighten, d darken, f difference, n none
   bool inverted = false;
+  bool closed = true;  // false only where the file says the path is open
   ShapeProperty outline;
   Property opacity, expansion;
 };

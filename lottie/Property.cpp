@@ -326,7 +326,8 @@ ShapeView ShapeProperty::ReadShape(JsonValue json, const std::string& where) {
                       " out tangents");
   }
   shape.count = counts[0];
-  shape.closed = json.Get("c").Bool();
+  const JsonValue closed = json.Get("c");
+  shape.closed = !(closed && !closed.Bool());  // closed unless the file says otherwise
   return shape;
 }
 
@@ -342,7 +343,6 @@ ShapeProperty ShapeProperty::Read(JsonValue json, const std::string& where) {
     return property;
   }
   const std::vector<JsonValue> keys = k.Elements();
-  std::size_t vertexCount = 0;
   for (std::size_t n = 0; n < keys.size(); ++n) {
     const std::string place = where + ".k[" + std::to_string(n) + "]";
     if (!keys[n].IsObject()) throw LottieError(place + ": a key that is not an object");
@@ -360,19 +360,109 @@ ShapeProperty ShapeProperty::Read(JsonValue json, const std::string& where) {
     }
     key.easing = ReadEasing(keys[n]);
     key.hold = keys[n].Get("h").Bool();
-    if (n == 0) vertexCount = key.start.count;
-    for (const ShapeView* shape : {&key.start, &key.end}) {
-      if (shape == &key.end && shape->vertices == nullptr) continue;
-      if (shape->count != vertexCount) {
-        throw LottieError(place + ": the vertex count changes between keys (" +
-                          std::to_string(vertexCount) + ", then " + std::to_string(shape->count) +
-                          ")");
-      }
-    }
     property.keys_.push_back(std::move(key));
   }
   property.closed_ = property.keys_.front().start.closed;
+  property.EqualiseCounts();
   return property;
+}
+
+// Every key's outlines at the largest count of any, so each blend is point
+// for point.
+void ShapeProperty::EqualiseCounts() {
+  std::size_t most = 0;
+  for (const ShapeKeyframe& key : keys_) {
+    most = std::max({most, key.start.count, key.end.vertices ? key.end.count : 0});
+  }
+  for (ShapeKeyframe& key : keys_) {
+    for (ShapeView* shape : {&key.start, &key.end}) {
+      if (shape->vertices == nullptr || shape->count == most) continue;
+      countChanges_ = true;
+      Shape split;
+      SplitToCount(*shape, most, split);
+      const bool closed = shape->closed;
+      owned_.push_back(std::move(split.vertices));
+      owned_.push_back(std::move(split.inTangents));
+      owned_.push_back(std::move(split.outTangents));
+      const std::size_t last = owned_.size();
+      *shape = ShapeView{owned_[last - 3].data(), owned_[last - 2].data(), owned_[last - 1].data(),
+                         most, closed};
+    }
+  }
+}
+
+namespace {
+
+// The segment from point k to the next as Bezier control points.
+std::array<std::array<double, 2>, 4> SegmentOf(const Shape& shape, std::size_t k) {
+  const std::size_t next = (k + 1) % (shape.vertices.size() / 2);
+  const double* v = shape.vertices.data();
+  const double* in = shape.inTangents.data();
+  const double* out = shape.outTangents.data();
+  return {{{v[2 * k], v[2 * k + 1]},
+           {v[2 * k] + out[2 * k], v[2 * k + 1] + out[2 * k + 1]},
+           {v[2 * next] + in[2 * next], v[2 * next + 1] + in[2 * next + 1]},
+           {v[2 * next], v[2 * next + 1]}}};
+}
+
+double SegmentLength(const Shape& shape, std::size_t k) {
+  const auto p = SegmentOf(shape, k);
+  return BezierLength(p[0].data(), p[1].data(), p[2].data(), p[3].data(), 2, 1.0);
+}
+
+// Splits segment k at the middle of its parameter: a point after k.
+void SplitSegment(Shape& shape, std::size_t k) {
+  const auto p = SegmentOf(shape, k);
+  const std::size_t next = (k + 1) % (shape.vertices.size() / 2);
+  std::array<double, 2> q0{}, q1{}, q2{}, r0{}, r1{}, s{};
+  for (int d = 0; d < 2; ++d) {
+    q0[d] = (p[0][d] + p[1][d]) / 2;
+    q1[d] = (p[1][d] + p[2][d]) / 2;
+    q2[d] = (p[2][d] + p[3][d]) / 2;
+    r0[d] = (q0[d] + q1[d]) / 2;
+    r1[d] = (q1[d] + q2[d]) / 2;
+    s[d] = (r0[d] + r1[d]) / 2;
+  }
+  for (int d = 0; d < 2; ++d) {
+    shape.outTangents[2 * k + d] = q0[d] - p[0][d];
+    shape.inTangents[2 * next + d] = q2[d] - p[3][d];
+  }
+  const auto at = static_cast<std::ptrdiff_t>(2 * (k + 1));
+  shape.vertices.insert(shape.vertices.begin() + at, {s[0], s[1]});
+  shape.inTangents.insert(shape.inTangents.begin() + at, {r0[0] - s[0], r0[1] - s[1]});
+  shape.outTangents.insert(shape.outTangents.begin() + at, {r1[0] - s[0], r1[1] - s[1]});
+}
+
+}  // namespace
+
+void SplitToCount(const ShapeView& shape, std::size_t count, Shape& into) {
+  const std::size_t numbers = 2 * shape.count;
+  into.vertices.assign(shape.vertices, shape.vertices + numbers);
+  into.inTangents.assign(shape.inTangents, shape.inTangents + numbers);
+  into.outTangents.assign(shape.outTangents, shape.outTangents + numbers);
+  const std::size_t segments = shape.closed ? shape.count : (shape.count > 0 ? shape.count - 1 : 0);
+  if (segments == 0) {
+    // Nothing to split: the one point (or the origin) again, without handles.
+    const std::array<double, 2> at = shape.count > 0
+                                         ? std::array<double, 2>{into.vertices[0], into.vertices[1]}
+                                         : std::array<double, 2>{0.0, 0.0};
+    while (into.vertices.size() < 2 * count) {
+      into.vertices.insert(into.vertices.end(), at.begin(), at.end());
+      into.inTangents.insert(into.inTangents.end(), {0.0, 0.0});
+      into.outTangents.insert(into.outTangents.end(), {0.0, 0.0});
+    }
+    return;
+  }
+  std::vector<double> lengths;
+  for (std::size_t k = 0; k < segments; ++k) lengths.push_back(SegmentLength(into, k));
+  while (into.vertices.size() < 2 * count) {
+    const auto longest = static_cast<std::size_t>(std::max_element(lengths.begin(), lengths.end()) -
+                                                  lengths.begin());
+    SplitSegment(into, longest);
+    lengths[longest] = SegmentLength(into, longest);
+    lengths.insert(lengths.begin() + static_cast<std::ptrdiff_t>(longest) + 1,
+                   SegmentLength(into, longest + 1));
+  }
 }
 
 namespace {

@@ -75,6 +75,11 @@ struct Shape {
   }
 };
 
+// The outline with `count` points (at least its own), its longest segments
+// split at the middle of their parameter (de Casteljau): the same shape,
+// drawn point for point, with more points to move.
+void SplitToCount(const ShapeView& shape, std::size_t count, Shape& into);
+
 struct ShapeKeyframe {
   double time = 0;
   ShapeView start, end;  // end.vertices null: the next key's start
@@ -102,15 +107,19 @@ class ShapeProperty {
   std::size_t VertexCount() const {
     return keys_.empty() ? value_.count : keys_.front().start.count;
   }
+  // Whether keys had outlines of different counts, each split to the most.
+  bool CountChanges() const { return countChanges_; }
 
  private:
   ShapeView ReadShape(JsonValue json, const std::string& where);
+  void EqualiseCounts();
   ShapeView value_;
   std::vector<ShapeKeyframe> keys_;
   // Points the document does not hold back to back, copied.
   std::vector<std::vector<double>> owned_;
   bool expression_ = false;
   bool closed_ = true;
+  bool countChanges_ = false;
 };
 
 }  // namespace tarnwick::lottie

@@ -52,6 +52,10 @@ std::string ReportJson(const ConversionReport& report) {
                              {"frames", tool.frames},
                              {"moves_between_keys", tool.movesBetweenKeys}});
   }
+  json["mattes"] = nlohmann::json::array();
+  for (const MatteReport& matte : report.mattes) {
+    json["mattes"].push_back({{"layer", matte.layer}, {"tool", matte.tool}});
+  }
   json["not_carried"] = report.notCarried;
   return json.dump(2) + "\n";
 }

@@ -231,60 +231,11 @@ TEST(Lottie, FramesRoundHalvesUpAndNeverRepeat) {
   }
 }
 
-TEST(Lottie, ModesAndInversionAreCarriedWhereFusionHasThem) {
-  const struct {
-    std::string mask;
-    const char* written;  // in the tool's inputs, or nothing
-    const char* notCarried;
-  } cases[] = {
-      {R"("mode":"a")", nullptr, nullptr},
-      {R"("mode":"s")", "PaintMode = Input { Value = FuID { \"Subtract\" }, },", nullptr},
-      {R"("mode":"l")", "FuID { \"Maximum\" }", nullptr},
-      {R"("mode":"d")", "FuID { \"Minimum\" }", nullptr},
-      {R"("mode":"n")", "FuID { \"None\" }", nullptr},
-      {R"("mode":"i")", "FuID { \"Multiply\" }", nullptr},
-      {R"("mode":"f")", nullptr, "the difference mode"},
-      {R"("mode":"a","inv":true)", "\t\t\t\tInvert = Input { Value = 1, },\r\n", nullptr},
-      {R"("mode":"a","o":{"a":0,"k":50})", nullptr, "an opacity below 100"},
-      {R"("mode":"a","x":{"a":0,"k":4})", nullptr, "an expansion other than 0"},
-      {R"("mode":"a","nm":"expression")", nullptr, "an expression on the outline"},
-      {R"("mode":"a","nm":"open")", nullptr, "an open path (written closed)"},
-  };
-  const std::string plain = Convert(File("")).text;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.mask);
-    const bool expression = c.mask.find("expression") != std::string::npos;
-    const bool open = c.mask.find("open") != std::string::npos;
-    std::string file =
-        File("", "",
-             std::string(R"j({"a":0,)j") + (expression ? R"j("x":"wiggle(1,2)",)j" : "") +
-                 R"j("k":{"c":)j" + (open ? "false" : "true") +
-                 R"j(,"v":[[10,0]],"i":[[0,0]],"o":[[0,0]]}})j");
-    const std::string mode = R"("mode":"a")";
-    file.replace(file.find(mode), mode.size(), c.mask);
-    const Converted converted = Convert(file);
-    if (c.written) {
-      EXPECT_NE(converted.text.find(c.written), std::string::npos);
-      // Right after the clipping mode, at four tabs.
-      const std::string input =
-          std::string(c.written).find("Invert") != std::string::npos ? "Invert" : "PaintMode";
-      EXPECT_NE(converted.text.find("ClippingMode = Input { Value = FuID { \"None\" }, },\r\n" +
-                                    std::string("\t\t\t\t") + input),
-                std::string::npos);
-    } else if (!c.notCarried) {
-      EXPECT_EQ(converted.text, plain);
-    }
-    std::string notes;
-    for (const std::string& line : converted.report.notCarried) notes += line + "\n";
-    if (c.notCarried) {
-      EXPECT_NE(notes.find(c.notCarried), std::string::npos) << notes;
-    }
-  }
-}
-
 TEST(Lottie, TheTextIsTheModulesOnTheSameGeometry) {
+  lottie::ConversionOptions bspline;
+  bspline.tool = MaskTool::kBSpline;
   const std::string lottieText =
-      Convert(tests::ReadFile(tests::SourcePath("tests/lottie/equivalent.json"))).text;
+      Convert(tests::ReadFile(tests::SourcePath("tests/lottie/equivalent.json")), bspline).text;
   const tests::Played played =
       tests::Play(tests::ReadFile(tests::SourcePath("tests/lottie/equivalent.scene.json")));
   ASSERT_TRUE(played.result.clipboard);
@@ -311,11 +262,6 @@ TEST(Lottie, FilesThatCannotBeUsedSayWhereAndWhy) {
       {"a missing parent", File("", R"(,"parent":9)"), "layers[0]: its parent 9 is no layer"},
       {"parents in a loop", File("", R"(,"parent":2)", mask, R"({"ind":2,"parent":1,"ks":{}},)"),
        "its parents form a loop"},
-      {"a vertex count that changes",
-       File(
-           "", "",
-           R"({"a":1,"k":[{"t":0,"s":[{"v":[[0,0]],"i":[[0,0]],"o":[[0,0]]}]},{"t":5,"s":[{"v":[[0,0],[1,1]],"i":[[0,0],[0,0]],"o":[[0,0],[0,0]]}]}]})"),
-       "k[1]: the vertex count changes between keys (1, then 2)"},
       {"a point that is not a pair",
        File("", "", R"({"a":0,"k":{"v":[[0]],"i":[[0,0]],"o":[[0,0]]}})"),
        "pt.k.v: a point that is not [x, y]"},

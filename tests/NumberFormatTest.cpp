@@ -189,3 +189,62 @@ TEST(NumberFormat, SameInEveryRoundingMode) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+std::string General15(double x) {
+  char buffer[kGeneral15MaxLength + 1];
+  const std::size_t length = FormatGeneral15(x, buffer);
+  EXPECT_LE(length, kGeneral15MaxLength);
+  return std::string(buffer, length);
+}
+
+std::string GlibcGeneral15(double x) {
+  char buffer[64];
+  const int length = std::snprintf(buffer, sizeof buffer, "%.15g", x);
+  return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+// Fusion's spline numbers: the same digits as "%.15g" for every finite
+// value, ties and carries into a new digit included.
+TEST(NumberFormat, General15IsPrintfsPercent15g) {
+  const double cases[] = {0.0,
+                          -0.0,
+                          1.0,
+                          14.0 + 2.0 / 3.0,
+                          0.666666666666667,
+                          1.0 + 1.0 / 3.0,
+                          25.0 + 2.0 / 3.0,
+                          0.3977901,
+                          -0.5,
+                          0.0001,
+                          0.00001234,
+                          999999999999999.4,
+                          999999999999999.5,
+                          9999999999999995.0,
+                          123456789012345678.0,
+                          1e15,
+                          1e-5,
+                          0.125,
+                          2.5e-308,
+                          4.9e-324,
+                          DBL_MAX,
+                          -DBL_MIN,
+                          0.30000000000000004,
+                          100.0 / 3.0};
+  for (const double value : cases) EXPECT_EQ(General15(value), GlibcGeneral15(value)) << value;
+  std::mt19937_64 random(12345);
+  std::uniform_real_distribution<double> exponent(-30.0, 30.0);
+  for (int n = 0; n < 20000; ++n) {
+    const double value = (n % 2 ? -1.0 : 1.0) * std::pow(10.0, exponent(random));
+    ASSERT_EQ(General15(value), GlibcGeneral15(value)) << value;
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(General15(inf), "1e999");
+  EXPECT_EQ(General15(-inf), "-1e999");
+  EXPECT_EQ(General15(std::nan("")), "0/0");
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -368,6 +368,11 @@ TEST(SimCommandLine, LottieFilesBecomeSettingsText) {
   } cases[] = {
       {"a real export", source + "tests/lottie/lottie-web/dalek.json --out out.setting", 0,
        "11 masks from the main composition, 1920 x 1080 at 30 fps"},
+      {"the B-spline tool",
+       source + "tests/lottie/lottie-web/dalek.json --tool bspline --out out.setting", 0,
+       "11 masks from the main composition"},
+      {"a tool Fusion's masks are not",
+       source + "tests/lottie/lottie-web/dalek.json --tool circle --out keep.setting", 2, "--tool"},
       {"a precomposition by id",
        source + "tests/lottie/lottie-web/starfish.json --comp comp_1 --out out.setting", 0,
        "1 mask from precomposition comp_1, 94 x 71 at 60 fps"},
@@ -379,7 +384,7 @@ TEST(SimCommandLine, LottieFilesBecomeSettingsText) {
        source + "tests/lottie/lottie-web/starfish.json --comp comp_9 --out keep.setting", 2,
        "--comp comp_9 names no precomposition; it has comp_1"},
       {"a moving mask is named", source + "examples/lottie/moving-window.json --out out.setting", 0,
-       "BSpline0 (layer 1 \"Plate\", mask 0): moves between keys; --every-frame matches every "
+       "Polygon0 (layer 1 \"Plate\", mask 0): moves between keys; --every-frame matches every "
        "frame"},
       {"broken JSON", "broken.json --out keep.setting", 2,
        "broken.json: line 2, column 1: not JSON"},

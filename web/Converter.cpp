@@ -22,11 +22,12 @@ std::array<std::string, kParts> gParts;
 enum Status { kConverted = 0, kNoMasks = 1, kUnusable = 2, kFailed = 3 };
 
 int Convert(const char* bytes, std::size_t size, const std::string& source,
-            const std::string& composition, bool everyFrame) {
+            const std::string& composition, bool everyFrame, const std::string& tool) {
   const tarnwick::lottie::LottieFile file =
       tarnwick::lottie::ReadLottieText(std::string_view(bytes, size), size, source);
   gParts[kChoices] = tarnwick::lottie::ChoicesJson(tarnwick::lottie::CompositionChoices(file));
-  const tarnwick::lottie::Conversion conversion(file, {composition, everyFrame}, source);
+  const tarnwick::lottie::Conversion conversion(
+      file, {composition, everyFrame, tarnwick::lottie::ToolNamed(tool)}, source);
   conversion.Write(
       [](const char* text, std::size_t length) { gParts[kText].assign(text, length); });
   gParts[kMessage] = tarnwick::lottie::Summary(conversion.report());
@@ -44,10 +45,11 @@ extern "C" {
 // Converts the file; the status as tarnwick-sim lottie's exit status, the
 // message the line it prints (without the program's name).
 EMSCRIPTEN_KEEPALIVE int tarnwick_convert(const char* bytes, std::size_t size, const char* source,
-                                          const char* composition, int everyFrame) {
+                                          const char* composition, int everyFrame,
+                                          const char* tool) {
   for (std::string& part : gParts) std::string().swap(part);
   try {
-    return Convert(bytes, size, source, composition, everyFrame != 0);
+    return Convert(bytes, size, source, composition, everyFrame != 0, tool);
   } catch (const tarnwick::lottie::NoMasksError& error) {
     gParts[kMessage] = error.what();
     return kNoMasks;

@@ -54,7 +54,9 @@ int RunLottie(const LottieOptions& options) {
       const InputText input(options.file);
       file = lottie::ReadLottieText(input.text(), input.readable(), options.file);
     }
-    conversion.emplace(*file, lottie::ConversionOptions{options.composition, options.everyFrame},
+    conversion.emplace(*file,
+                       lottie::ConversionOptions{options.composition, options.everyFrame,
+                                                 lottie::ToolNamed(options.tool)},
                        options.file);
   } catch (const InputError& error) {
     std::cerr << "tarnwick-sim: " << error.what() << "\n";

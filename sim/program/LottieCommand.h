@@ -10,7 +10,8 @@ struct LottieOptions {
   std::string file;
   std::string composition;
   bool everyFrame = false;
-  std::string out;  // empty: standard output
+  std::string tool = "polygon";  // or "bspline"
+  std::string out;               // empty: standard output
   std::string report;
   std::string preview;
 };

@@ -132,8 +132,8 @@ CLI::App* AddPreviewCommand(CLI::App& app, tarnwick::sim::PreviewOptions& option
 CLI::App* AddLottieCommand(CLI::App& app, tarnwick::sim::LottieOptions& options) {
   CLI::App* lottie = app.add_subcommand(
       "lottie",
-      "Writes the masks of a Lottie file (the host's Lottie export) as the module's settings "
-      "text, each keyframe on its own frame.");
+      "Writes the masks of a Lottie file (the host's Lottie export) as Fusion settings text, "
+      "each keyframe on its own frame, each layer's masks chained into its matte.");
   lottie->add_option("file", options.file, "the Lottie file")->required()->option_text("FILE.json");
   lottie
       ->add_option("--comp", options.composition,
@@ -142,6 +142,12 @@ CLI::App* AddLottieCommand(CLI::App& app, tarnwick::sim::LottieOptions& options)
       ->option_text("ID");
   lottie->add_flag("--every-frame", options.everyFrame,
                    "a keyframe on every whole frame over which a mask or its layers move");
+  lottie
+      ->add_option("--tool", options.tool,
+                   "Fusion's tool for each mask: polygon (the Polygon tool, by default) or bspline "
+                   "(the module's B-spline tool)")
+      ->check(CLI::IsMember({"polygon", "bspline"}))
+      ->option_text("polygon|bspline");
   lottie->add_option("--out", options.out, "write the text to FILE (default: standard output)")
       ->option_text("FILE.setting");
   lottie->add_option("--report", options.report, "write a JSON report to FILE")
