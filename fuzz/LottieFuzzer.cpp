@@ -1,6 +1,6 @@
 // Arbitrary bytes as a Lottie file, through what tarnwick-sim lottie does:
 // the file is refused with one line, or converted, with and without an
-// entry on every frame.
+// entry on every frame, in either of Fusion's tools.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,9 +13,9 @@ namespace {
 // Keeps each input quick: a file may ask for millions of frames of a mask.
 constexpr std::size_t kMostPointLines = 200000;
 
-void Convert(const tarnwick::lottie::LottieFile& file, bool everyFrame) {
+void Convert(const tarnwick::lottie::LottieFile& file, bool everyFrame, tarnwick::MaskTool tool) {
   try {
-    const tarnwick::lottie::Conversion conversion(file, {"", everyFrame}, "input");
+    const tarnwick::lottie::Conversion conversion(file, {"", everyFrame, tool}, "input");
     if (conversion.report().pointLines > kMostPointLines) return;
     std::size_t size = 0;
     conversion.Write([&](const char*, std::size_t bytes) { size = bytes; });
@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   try {
     const tarnwick::lottie::LottieFile file = tarnwick::lottie::ReadLottieText(text, "input");
-    Convert(file, false);
-    Convert(file, true);
+    Convert(file, false, tarnwick::MaskTool::kPolygon);
+    Convert(file, true, tarnwick::MaskTool::kPolygon);
+    Convert(file, false, tarnwick::MaskTool::kBSpline);
   } catch (const tarnwick::lottie::LottieError& error) {
     if (std::string(error.what()).find('\n') != std::string::npos) std::abort();
   }

@@ -368,6 +368,9 @@ TEST(SimCommandLine, LottieFilesBecomeSettingsText) {
   } cases[] = {
       {"a real export", source + "tests/lottie/lottie-web/dalek.json --out out.setting", 0,
        "11 masks from the main composition, 1920 x 1080 at 30 fps"},
+      {"modes, opacity and a layer's chain",
+       source + "tests/lottie/chained-masks.json --out out.setting", 0,
+       "7 masks from the main composition \"Chained masks\""},
       {"the B-spline tool",
        source + "tests/lottie/lottie-web/dalek.json --tool bspline --out out.setting", 0,
        "11 masks from the main composition"},
@@ -412,8 +415,9 @@ TEST(SimCommandLine, LottieFilesBecomeSettingsText) {
     EXPECT_EQ(text.rfind("{\r\n\tTools = ordered() {\r\n", 0), 0u);
     EXPECT_EQ(tests::RunHarness(text).status, 0) << "Lua does not read it as settings";
     const std::string report = tests::ReadFile(dir + "/report.json");
-    for (const char* key : {"\"composition\"", "\"frame_rate\"", "\"tools\"", "\"layer_ind\"",
-                            "\"moves_between_keys\"", "\"not_carried\"", "\"frames\""}) {
+    for (const char* key :
+         {"\"composition\"", "\"frame_rate\"", "\"tools\"", "\"layer_ind\"",
+          "\"moves_between_keys\"", "\"not_carried\"", "\"frames\"", "\"mattes\""}) {
       EXPECT_NE(report.find(key), std::string::npos) << key;
     }
   }

@@ -10,6 +10,7 @@ const page = {
   file: document.getElementById('lottie-file'),
   composition: document.getElementById('composition'),
   everyFrame: document.getElementById('every-frame'),
+  tool: document.getElementById('tool'),
   message: document.getElementById('message'),
   text: document.getElementById('settings-text'),
   copy: document.getElementById('copy'),
@@ -114,6 +115,7 @@ function convert() {
     name: current.name,
     composition: page.composition.value,
     everyFrame: page.everyFrame.checked,
+    tool: page.tool.value,
   });
 }
 
@@ -140,6 +142,7 @@ page.file.addEventListener('change', async () => {
 });
 page.composition.addEventListener('change', convert);
 page.everyFrame.addEventListener('change', convert);
+page.tool.addEventListener('change', convert);
 
 page.copy.addEventListener('click', async () => {
   if (!converted) return;

@@ -8,13 +8,13 @@ const converterReady = createConverter();
 const PART = { text: 0, message: 1, report: 2, preview: 3, choices: 4 };
 
 self.onmessage = async (event) => {
-  const { id, bytes, name, composition, everyFrame } = event.data;
+  const { id, bytes, name, composition, everyFrame, tool } = event.data;
   const converter = await converterReady;
   const input = converter._malloc(Math.max(bytes.byteLength, 1));
   converter.HEAPU8.set(new Uint8Array(bytes), input);
   const status = converter.ccall(
-    'tarnwick_convert', 'number', ['number', 'number', 'string', 'string', 'number'],
-    [input, bytes.byteLength, name, composition, everyFrame ? 1 : 0]);
+    'tarnwick_convert', 'number', ['number', 'number', 'string', 'string', 'number', 'string'],
+    [input, bytes.byteLength, name, composition, everyFrame ? 1 : 0, tool]);
   converter._free(input);
   const part = (which) => {
     const start = converter._tarnwick_part(which);

@@ -139,6 +139,19 @@ test('every frame, as --every-frame', async () => {
   await change(() => page.click('#every-frame'));
 });
 
+test('the tool is chosen, Polygon first, as --tool', async () => {
+  const file = path.join(root, 'tests/lottie/equivalent.json');
+  await open(file);
+  const tools = await page.$$eval('#tool option', (all) => all.map((o) => o.value));
+  assert.deepEqual(tools, ['polygon', 'bspline']);
+  assert.ok((await downloaded()).equals(commandLine(file, '--tool', 'polygon').text));
+  await change(() => page.select('#tool', 'bspline'));
+  const bspline = await downloaded();
+  assert.ok(bspline.equals(commandLine(file, '--tool', 'bspline').text));
+  assert.match(bspline.toString('latin1'), /BSpline0 = BSplineMask/);
+  await change(() => page.select('#tool', 'polygon'));
+});
+
 test('a broken file gets the command line\'s one line and clears what was shown', async () => {
   await open(path.join(root, 'examples/lottie/moving-window.json'));
   const broken = path.join(scratch, 'broken.json');
@@ -185,7 +198,7 @@ test('a file of 200,000 point lines, timed', async () => {
 
 test('the page is usable by keyboard and asks no other host for anything', async () => {
   await open(path.join(root, 'examples/lottie/moving-window.json'));
-  for (const id of ['lottie-file', 'composition', 'every-frame', 'settings-text']) {
+  for (const id of ['lottie-file', 'composition', 'tool', 'every-frame', 'settings-text']) {
     const labelled = await page.$eval(`label[for="${id}"]`, (label) => label.textContent.trim());
     assert.ok(labelled.length > 0, `#${id} has a label`);
   }
