@@ -38,8 +38,9 @@ void ExportWriter::BeginMask(uint32_t index, const SelectedMask& mask, const Mas
     AppendDocumentHead(text_);  // the text's block is made only for a mask
     wroteMask_ = true;
     firstMask_ = index;
+    firstName_ = inputs.name;
   }
-  if (inputs.levelKeys != nullptr) AppendLevelSpline(text_, tool_, index, *inputs.levelKeys);
+  if (inputs.levelKeys != nullptr) AppendLevelSpline(text_, tool_, index, inputs);
   closed_ = inputs.closed;
   if (tool_ == MaskTool::kPolygon) {
     AppendPolygonToolHead(text_, index, width_, height_, inputs);
@@ -90,7 +91,7 @@ void ExportWriter::EndMask(uint32_t index) {
 
 HGLOBAL ExportWriter::Finish() {
   if (tool_ == MaskTool::kPolygon) {
-    AppendPolygonDocumentTail(text_, firstMask_);
+    AppendPolygonDocumentTail(text_, firstMask_, firstName_);
   } else {
     AppendDocumentTail(text_);
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "export/SelectionReader.h"
 #include "export/SettingsText.h"
@@ -62,6 +63,7 @@ class ExportWriter {
   bool wroteMask_ = false;
   bool closed_ = true;
   uint32_t firstMask_ = 0;
+  std::string firstName_;  // the first tool's own name, when it has one
   HostTime inPoint_{0, 1};
   Point2 anchor_{0.0, 0.0};
   Point2 position_{0.0, 0.0};

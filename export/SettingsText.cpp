@@ -33,10 +33,9 @@ class LineWriter {
     cursor_ += N - 1;
     return *this;
   }
-  LineWriter& Chars(const char* text) {
-    const std::size_t length = std::strlen(text);
-    std::memcpy(cursor_, text, length);
-    cursor_ += length;
+  LineWriter& Chars(std::string_view text) {
+    std::memcpy(cursor_, text.data(), text.size());
+    cursor_ += text.size();
     return *this;
   }
   LineWriter& General(double value) {
@@ -95,8 +94,20 @@ void AppendText(TextBuffer& text, const char (&literal)[N]) {
 constexpr const char* kBSplineName = "BSpline";
 constexpr const char* kPolygonName = "Polygon";
 
-const char* ToolName(MaskTool tool) {
-  return tool == MaskTool::kPolygon ? kPolygonName : kBSplineName;
+// A tool's name: its own, or its kind's with its number.
+struct ToolLabel {
+  const char* kind;
+  int64_t index;
+  std::string_view name;
+};
+
+ToolLabel LabelOf(MaskTool tool, int64_t index, std::string_view name) {
+  return {tool == MaskTool::kPolygon ? kPolygonName : kBSplineName, index, name};
+}
+
+LineWriter& WriteLabel(LineWriter& line, const ToolLabel& label) {
+  return label.name.empty() ? line.Chars(label.kind).Integer(label.index)
+                            : line.Chars(label.name.substr(0, kMostNameLength));
 }
 
 // The mask's size in pixels, square pixels, and no clipping to the frame.
@@ -112,12 +123,10 @@ void AppendSizeInputs(TextBuffer& text, int32_t width, int32_t height) {
 }
 
 // Level, Invert and PaintMode, each only when not Fusion's default.
-void AppendModeInputs(TextBuffer& text, const char* name, int64_t index, const MaskInputs& inputs) {
+void AppendModeInputs(TextBuffer& text, const ToolLabel& label, const MaskInputs& inputs) {
   if (inputs.levelKeys != nullptr) {
     AppendLine(text, [&](LineWriter& line) {
-      line.Text("\t\t\t\tLevel = Input { SourceOp = \"")
-          .Chars(name)
-          .Integer(index)
+      WriteLabel(line.Text("\t\t\t\tLevel = Input { SourceOp = \""), label)
           .Text("Level\", Source = \"Value\", }," CRLF);
     });
   } else if (inputs.level != 1.0) {
@@ -133,33 +142,35 @@ void AppendModeInputs(TextBuffer& text, const char* name, int64_t index, const M
   }
 }
 
-void AppendPolylineSource(TextBuffer& text, const char* name, int64_t index) {
+void AppendPolylineSource(TextBuffer& text, const ToolLabel& label) {
   AppendText(text, "\t\t\t\tPolyline = Input {" CRLF);
   AppendLine(text, [&](LineWriter& line) {
-    line.Text("\t\t\t\t\tSourceOp = \"").Chars(name).Integer(index).Text("Polyline\"," CRLF);
+    WriteLabel(line.Text("\t\t\t\t\tSourceOp = \""), label).Text("Polyline\"," CRLF);
   });
   AppendText(text, "\t\t\t\t\tSource = \"Value\"," CRLF "\t\t\t\t}," CRLF);
 }
 
 // The effect mask, the end of the inputs, the tool's place in the flow and
 // the head of its polyline's spline.
-void AppendToolEnd(TextBuffer& text, const char* name, int64_t index, const MaskInputs& inputs) {
-  if (inputs.effectMask >= 0) {
+void AppendToolEnd(TextBuffer& text, const ToolLabel& label, const MaskInputs& inputs) {
+  if (!inputs.effectMask.empty()) {
     AppendText(text, "\t\t\t\tEffectMask = Input {" CRLF);
     AppendLine(text, [&](LineWriter& line) {
-      line.Text("\t\t\t\t\tSourceOp = \"").Chars(name).Integer(inputs.effectMask).Text("\"," CRLF);
+      line.Text("\t\t\t\t\tSourceOp = \"")
+          .Chars(inputs.effectMask.substr(0, kMostNameLength))
+          .Text("\"," CRLF);
     });
     AppendText(text, "\t\t\t\t\tSource = \"Mask\"," CRLF "\t\t\t\t}," CRLF);
   }
   AppendText(text, "\t\t\t}," CRLF);
   AppendLine(text, [&](LineWriter& line) {
     line.Text("\t\t\tViewInfo = OperatorInfo { Pos = { 522, ")
-        .Integer(index * 10 + 100)
+        .Integer(label.index * 10 + 100)
         .Text(" } }," CRLF);
   });
   AppendText(text, "\t\t}," CRLF);
   AppendLine(text, [&](LineWriter& line) {
-    line.Text("\t\t").Chars(name).Integer(index).Text("Polyline = BezierSpline {" CRLF);
+    WriteLabel(line.Text("\t\t"), label).Text("Polyline = BezierSpline {" CRLF);
   });
 }
 
@@ -172,20 +183,22 @@ void AppendDocumentHead(TextBuffer& text) {
 void AppendToolHead(TextBuffer& text, int64_t index, int32_t width, int32_t height,
                     const MaskInputs& inputs) {
   AppendLine(text, [&](LineWriter& line) {
-    line.Text("\t\tBSpline").Integer(index).Text(" = BSplineMask {" CRLF);
+    WriteLabel(line.Text("\t\t"), LabelOf(MaskTool::kBSpline, index, inputs.name))
+        .Text(" = BSplineMask {" CRLF);
   });
   AppendText(text,
              "\t\t\tDrawMode = \"ClickAppend\"," CRLF "\t\t\tDrawMode2 = \"InsertAndModify\"," CRLF
              "\t\t\tCtrlWZoom = false," CRLF "\t\t\tInputs = {" CRLF
              "OutputSize = Input { Value = FuID { \"Custom\" }, }," CRLF);
   AppendSizeInputs(text, width, height);
-  AppendModeInputs(text, kBSplineName, index, inputs);
-  AppendPolylineSource(text, kBSplineName, index);
+  const ToolLabel label = LabelOf(MaskTool::kBSpline, index, inputs.name);
+  AppendModeInputs(text, label, inputs);
+  AppendPolylineSource(text, label);
   AppendText(text, "\t\t\t\tPolyline2 = Input {" CRLF "\t\t\t\t\tValue = BSplinePolyline {" CRLF
                    "\t\t\t\t\t\tOrder = 4," CRLF "\t\t\t\t\t\tType = \"Tensioned\"," CRLF
                    "\t\t\t\t\t\tKnots = { }" CRLF "\t\t\t\t\t}," CRLF
                    "\t\t\t\t\tDisabled = true," CRLF "\t\t\t\t}," CRLF);
-  AppendToolEnd(text, kBSplineName, index, inputs);
+  AppendToolEnd(text, label, inputs);
   AppendText(text, "\t\t\tSplineColor = { Red = 255, Green = 255, Blue = 0 }," CRLF
                    "\t\t\tNameSet = true," CRLF "\t\t\tKeyFrames = {" CRLF);
 }
@@ -245,17 +258,19 @@ void AppendDocumentTail(TextBuffer& text) {
 void AppendPolygonToolHead(TextBuffer& text, int64_t index, int32_t width, int32_t height,
                            const MaskInputs& inputs) {
   AppendLine(text, [&](LineWriter& line) {
-    line.Text("\t\tPolygon").Integer(index).Text(" = PolylineMask {" CRLF);
+    WriteLabel(line.Text("\t\t"), LabelOf(MaskTool::kPolygon, index, inputs.name))
+        .Text(" = PolylineMask {" CRLF);
   });
   AppendText(text, "\t\t\tDrawMode = \"InsertAndModify\"," CRLF
                    "\t\t\tDrawMode2 = \"InsertAndModify\"," CRLF "\t\t\tInputs = {" CRLF
                    "\t\t\t\tOutputSize = Input { Value = FuID { \"Custom\" }, }," CRLF);
   AppendSizeInputs(text, width, height);
-  AppendModeInputs(text, kPolygonName, index, inputs);
-  AppendPolylineSource(text, kPolygonName, index);
+  const ToolLabel label = LabelOf(MaskTool::kPolygon, index, inputs.name);
+  AppendModeInputs(text, label, inputs);
+  AppendPolylineSource(text, label);
   AppendText(text, "\t\t\t\tPolyline2 = Input {" CRLF "\t\t\t\t\tValue = Polyline {" CRLF
                    "\t\t\t\t\t}," CRLF "\t\t\t\t\tDisabled = true," CRLF "\t\t\t\t}," CRLF);
-  AppendToolEnd(text, kPolygonName, index, inputs);
+  AppendToolEnd(text, label, inputs);
   AppendText(text, "\t\t\tSplineColor = { Red = 173, Green = 255, Blue = 47 }," CRLF
                    "\t\t\tNameSet = true," CRLF "\t\t\tKeyFrames = {" CRLF);
 }
@@ -297,18 +312,20 @@ void AppendPolygonKeyframeTail(TextBuffer& text, bool lastOfMask) {
   }
 }
 
-void AppendPolygonDocumentTail(TextBuffer& text, int64_t index) {
+void AppendPolygonDocumentTail(TextBuffer& text, int64_t index, std::string_view name) {
   AppendText(text, "\t}," CRLF);
   AppendLine(text, [&](LineWriter& line) {
-    line.Text("\tActiveTool = \"Polygon").Integer(index).Text("\"" CRLF "}" CRLF);
+    WriteLabel(line.Text("\tActiveTool = \""), LabelOf(MaskTool::kPolygon, index, name))
+        .Text("\"" CRLF "}" CRLF);
   });
 }
 
-void AppendLevelSpline(TextBuffer& text, MaskTool tool, int64_t index,
-                       const std::vector<SplineKey>& keys) {
+void AppendLevelSpline(TextBuffer& text, MaskTool tool, int64_t index, const MaskInputs& inputs) {
   AppendLine(text, [&](LineWriter& line) {
-    line.Text("\t\t").Chars(ToolName(tool)).Integer(index).Text("Level = BezierSpline {" CRLF);
+    WriteLabel(line.Text("\t\t"), LabelOf(tool, index, inputs.name))
+        .Text("Level = BezierSpline {" CRLF);
   });
+  const std::vector<SplineKey>& keys = *inputs.levelKeys;
   AppendText(text, "\t\t\tSplineColor = { Red = 104, Green = 144, Blue = 233 }," CRLF
                    "\t\t\tNameSet = true," CRLF "\t\t\tKeyFrames = {" CRLF);
   for (std::size_t k = 0; k < keys.size(); ++k) {

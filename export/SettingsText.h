@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "export/TextBuffer.h"
@@ -28,6 +29,10 @@ struct SplineKey {
   bool stepOut = false;  // the value holds up to the next key
 };
 
+// The most characters of a tool's own name written: any line holding one
+// stays within what a line may take.
+constexpr std::size_t kMostNameLength = 1024;
+
 // Mask tool inputs beyond what the export reads from the host, written only
 // when they differ from Fusion's defaults: a plain mask's text stays as it is.
 struct MaskInputs {
@@ -35,8 +40,9 @@ struct MaskInputs {
   const char* paintMode = nullptr;  // a FuID of Fusion's paint modes; none for the default
   double level = 1.0;               // the tool's Level, when not keyed
   const std::vector<SplineKey>* levelKeys = nullptr;  // a keyed Level: its own spline
-  int64_t effectMask = -1;  // the tool whose mask is this one's input; none when negative
-  bool closed = true;       // a Polygon tool's outline
+  std::string_view name;        // the tool's own; empty: its kind's and its number (BSpline3)
+  std::string_view effectMask;  // the tool whose mask is this one's input; empty: none
+  bool closed = true;           // a Polygon tool's outline
 };
 
 void AppendToolHead(TextBuffer& text, int64_t index, int32_t width, int32_t height,
@@ -60,10 +66,9 @@ void AppendPolygonKeyframeHead(TextBuffer& text, int32_t frameNumber, int32_t ke
                                const KeyNeighbours& neighbours, bool closed);
 void AppendPolygonKeyframeTail(TextBuffer& text, bool lastOfMask);
 // A tool's keyed Level, `<tool>Level = BezierSpline { ... },` before the tool.
-// The document's tail naming the Polygon tool `index` active.
-void AppendPolygonDocumentTail(TextBuffer& text, int64_t index);
-void AppendLevelSpline(TextBuffer& text, MaskTool tool, int64_t index,
-                       const std::vector<SplineKey>& keys);
+// The document's tail naming the Polygon tool `index` (or `name`) active.
+void AppendPolygonDocumentTail(TextBuffer& text, int64_t index, std::string_view name);
+void AppendLevelSpline(TextBuffer& text, MaskTool tool, int64_t index, const MaskInputs& inputs);
 
 }  // namespace tarnwick
 

@@ -15,7 +15,11 @@ constexpr std::size_t kMostPointLines = 200000;
 
 void Convert(const tarnwick::lottie::LottieFile& file, bool everyFrame, tarnwick::MaskTool tool) {
   try {
-    const tarnwick::lottie::Conversion conversion(file, {"", everyFrame, tool}, "input");
+    tarnwick::lottie::ConversionOptions options;
+    options.everyFrame = everyFrame;
+    options.tool = tool;
+    options.names = tool == tarnwick::MaskTool::kBSpline;  // names from the file's own text
+    const tarnwick::lottie::Conversion conversion(file, options, "input");
     if (conversion.report().pointLines > kMostPointLines) return;
     std::size_t size = 0;
     conversion.Write([&](const char*, std::size_t bytes) { size = bytes; });

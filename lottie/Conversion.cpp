@@ -9,6 +9,7 @@
 
 #include "export/ExportWriter.h"
 #include "lottie/Placement.h"
+#include "lottie/ToolNames.h"
 #include "platform/Win32.h"
 
 namespace tarnwick::lottie {
@@ -32,6 +33,9 @@ struct Conversion::Tool {
   const Layer* layer;
   const Mask* mask;
   std::size_t maskIndex;
+  uint32_t number;         // in the whole composition's export, whatever is chosen
+  std::string name;        // as written
+  std::string effectMask;  // the tool before it in its layer's chain, if any
   std::vector<Entry> entries;
   MaskInputs inputs;  // its level keys, when keyed, are levelKeys
   std::vector<SplineKey> levelKeys;
@@ -52,8 +56,10 @@ std::string Describe(const CompositionChoice& choice) {
          std::to_string(choice.masks) + (choice.masks == 1 ? " mask)" : " masks)");
 }
 
-const Composition& Choose(const LottieFile& file, const std::string& wanted,
-                          const std::string& source) {
+}  // namespace
+
+const Composition& FindComposition(const LottieFile& file, const std::string& wanted,
+                                   const std::string& source) {
   if (wanted.empty()) return file.main;
   for (const Composition& comp : file.precompositions) {
     if (comp.id == wanted) return comp;
@@ -69,6 +75,8 @@ const Composition& Choose(const LottieFile& file, const std::string& wanted,
   throw LottieError(source + ": --comp " + wanted + " names no precomposition" +
                     (known.empty() ? "; the file has none" : "; it has " + known));
 }
+
+namespace {
 
 bool Moves(const Property& property) {
   const std::vector<Keyframe>& keys = property.keys();
@@ -212,6 +220,8 @@ void WriteTool(ExportWriter& writer, const Composition& comp, const PlannedTool&
   SelectedMask selected;
   selected.entryCount = static_cast<int32_t>(tool.entries.size());
   MaskInputs inputs = tool.inputs;
+  inputs.name = tool.name;
+  inputs.effectMask = tool.effectMask;
   if (!tool.levelKeys.empty()) inputs.levelKeys = &tool.levelKeys;
   writer.BeginMask(index, selected, inputs);
   Shape scratch;
@@ -312,9 +322,9 @@ void PlanLevel(const Mask& mask, MaskInputs& inputs, std::vector<SplineKey>& key
   }
 }
 
-ToolReport ToolReportOf(const PlannedTool& tool, std::string name) {
+ToolReport ToolReportOf(const PlannedTool& tool) {
   ToolReport entry;
-  entry.tool = std::move(name);
+  entry.tool = tool.name;
   entry.layer = tool.layer->position;
   entry.layerInd = tool.layer->ind;
   entry.layerName = tool.layer->name;
@@ -325,8 +335,24 @@ ToolReport ToolReportOf(const PlannedTool& tool, std::string name) {
   return entry;
 }
 
-std::string ToolName(MaskTool kind, std::size_t index) {
-  return (kind == MaskTool::kPolygon ? "Polygon" : "BSpline") + std::to_string(index);
+// Every mask's tool name in the whole composition's order, so a mask is
+// named alike whatever else is chosen: after its layer and mask, or its
+// kind's and its number.
+std::vector<std::string> NamesOf(const Composition& comp, const ConversionOptions& options) {
+  std::vector<std::string> names;
+  ToolNames named;
+  for (const Layer& layer : comp.layers) {
+    for (std::size_t m = 0; m < layer.masks.size(); ++m) {
+      names.push_back(options.names ? named.Next(layer.name, layer.position, layer.masks[m].name, m)
+                                    : (options.tool == MaskTool::kPolygon ? "Polygon" : "BSpline") +
+                                          std::to_string(names.size()));
+    }
+  }
+  return names;
+}
+
+std::string CompositionName(const Composition& comp) {
+  return comp.id.empty() ? std::string("the main composition") : "precomposition " + comp.id;
 }
 
 // Hands the finished text to the sink and frees its block.
@@ -366,7 +392,7 @@ std::vector<CompositionChoice> CompositionChoices(const LottieFile& file) {
 
 Conversion::Conversion(const LottieFile& file, const ConversionOptions& options,
                        const std::string& source)
-    : comp_(&Choose(file, options.composition, source)), tool_(options.tool) {
+    : comp_(&FindComposition(file, options.composition, source)), tool_(options.tool) {
   const Composition& comp = *comp_;
   report_.composition = {comp.id,     comp.name,      comp.width,
                          comp.height, file.frameRate, comp.id.empty() ? comp.firstFrame : 0.0};
@@ -384,35 +410,50 @@ Conversion::Conversion(const LottieFile& file, const ConversionOptions& options,
                                      : "the compositions with masks: " + with));
   }
   try {
+    const std::vector<std::vector<bool>> chosen =
+        ChooseMasks(comp, options.selection, CompositionName(comp));
+    const std::vector<std::string> names = NamesOf(comp, options);
     std::size_t least = 0;
-    for (const Layer& layer : comp.layers) PlanLayer(comp, layer, options, least);
+    uint32_t number = 0;
+    for (const Layer& layer : comp.layers) {
+      PlanLayer(comp, layer, chosen[layer.position], names, number, options, least);
+      number += static_cast<uint32_t>(layer.masks.size());
+    }
+    totalMasks_ = number;
   } catch (const LottieError& error) {
     throw LottieError(source + ": " + error.what());
   }
+  if (tools_.empty()) throw NoMasksError(source + ": no mask is chosen");
 }
 
 // The layer's masks as a chain of tools, each taking the one before as its
 // effect mask, so the last puts out the layer's matte.
 void Conversion::PlanLayer(const Composition& comp, const Layer& layer,
-                           const ConversionOptions& options, std::size_t& least) {
-  if (layer.masks.empty()) return;
+                           const std::vector<bool>& chosen, const std::vector<std::string>& names,
+                           uint32_t firstNumber, const ConversionOptions& options,
+                           std::size_t& least) {
   const bool moves = ChainMoves(Chain(comp, layer));
   const std::size_t firstTool = tools_.size();
-  bool counted = false;  // whether a mask before this one counts in the matte
+  bool counted = false;  // whether a chosen mask before this one counts in the matte
   for (std::size_t m = 0; m < layer.masks.size(); ++m) {
+    if (!chosen[m]) continue;
     const Mask& mask = layer.masks[m];
+    const uint32_t number = firstNumber + static_cast<uint32_t>(m);
+    const bool linked = tools_.size() > firstTool;
     PlannedTool tool{&layer,
                      &mask,
                      m,
+                     number,
+                     names[number],
+                     linked ? tools_.back().name : std::string(),
                      PlanEntries(comp, layer, mask, options.everyFrame, moves),
                      LinkInputs(mask, counted),
                      {},
                      moves};
-    if (tools_.size() > firstTool) tool.inputs.effectMask = static_cast<int64_t>(tools_.size() - 1);
     counted = counted || ChainMode(mask) != 'n';
     if (ChainMode(mask) != 'n') PlanLevel(mask, tool.inputs, tool.levelKeys);
     NoteNotCarried(comp, layer, m, report_.notCarried, said_);
-    if (mask.inverted && tools_.size() > firstTool && ChainMode(mask) != 'n') {
+    if (mask.inverted && linked && ChainMode(mask) != 'n') {
       NoteOnce(LayerPlace(layer) + ", mask " + std::to_string(m) + " " + Quoted(mask.name) +
                    ": inverted after the layer's first mask (Fusion's manual does not say "
                    "whether a chained tool's Invert inverts its own shape or the matte)",
@@ -422,23 +463,21 @@ void Conversion::PlanLayer(const Composition& comp, const Layer& layer,
     report_.pointLines += tool.entries.size() * vertices;
     least += kLeastTool + tool.entries.size() * (kLeastEntry + vertices * kLeastPointLine);
     if (least > kTextCeiling) throw LottieError("the text would pass the 1 GiB it may hold");
-    report_.tools.push_back(ToolReportOf(tool, ToolName(tool_, tools_.size())));
+    report_.tools.push_back(ToolReportOf(tool));
     tools_.push_back(std::move(tool));
   }
-  report_.mattes.push_back({layer.position, report_.tools.back().tool});
+  if (tools_.size() > firstTool) report_.mattes.push_back({layer.position, tools_.back().name});
 }
 
 Conversion::~Conversion() = default;
 
 void Conversion::Write(const TextSink& sink) const {
   Selection selection;
-  selection.itemCount = static_cast<uint32_t>(tools_.size());
+  selection.itemCount = totalMasks_;
   selection.width = comp_->width;
   selection.height = comp_->height;
   ExportWriter writer(selection, kTextCeiling, tool_);
-  for (std::size_t i = 0; i < tools_.size(); ++i) {
-    WriteTool(writer, *comp_, tools_[i], static_cast<uint32_t>(i));
-  }
+  for (const Tool& tool : tools_) WriteTool(writer, *comp_, tool, tool.number);
   Deliver(writer.Finish(), sink);
 }
 

@@ -16,6 +16,7 @@
 
 #include "export/SettingsText.h"
 #include "lottie/Json.h"
+#include "lottie/MaskSelection.h"
 #include "lottie/Model.h"
 
 namespace tarnwick::lottie {
@@ -24,6 +25,8 @@ struct ConversionOptions {
   std::string composition;             // an asset id, or a name; empty for the main composition
   bool everyFrame = false;             // an entry on every whole frame the mask moves on
   MaskTool tool = MaskTool::kPolygon;  // Fusion's tool for each mask
+  MaskSelection selection;             // every mask unless narrowed
+  bool names = false;                  // tools named after their layer and mask, not numbered
 };
 
 struct ToolReport {
@@ -71,6 +74,11 @@ struct CompositionChoice {
   std::size_t masks = 0;
 };
 
+// The composition `wanted` names (an asset id, else a name; empty: the main
+// one); throws LottieError naming `source` and the ids there are.
+const Composition& FindComposition(const LottieFile& file, const std::string& wanted,
+                                   const std::string& source);
+
 // The main composition, then every precomposition that holds masks.
 std::vector<CompositionChoice> CompositionChoices(const LottieFile& file);
 
@@ -82,8 +90,9 @@ using TextSink = std::function<void(const char* bytes, std::size_t size)>;
 // writing refuses nothing but memory.
 class Conversion {
  public:
-  // Throws LottieError for a composition that cannot be converted (naming
-  // `source`), NoMasksError when it has no mask.
+  // Throws LottieError for a composition that cannot be converted or a
+  // selection that matches nothing (naming `source`), NoMasksError when it
+  // has no mask or none is chosen.
   Conversion(const LottieFile& file, const ConversionOptions& options, const std::string& source);
   ~Conversion();
   Conversion(const Conversion&) = delete;
@@ -97,11 +106,13 @@ class Conversion {
   struct Tool;
 
  private:
-  void PlanLayer(const Composition& comp, const Layer& layer, const ConversionOptions& options,
-                 std::size_t& least);
+  void PlanLayer(const Composition& comp, const Layer& layer, const std::vector<bool>& chosen,
+                 const std::vector<std::string>& names, uint32_t firstNumber,
+                 const ConversionOptions& options, std::size_t& least);
 
   const Composition* comp_;
   MaskTool tool_;
+  uint32_t totalMasks_ = 0;  // of the composition, chosen or not
   std::vector<Tool> tools_;
   ConversionReport report_;
   std::set<std::string> said_;  // each line of what is not carried once

@@ -21,6 +21,28 @@ nlohmann::json WholeOrNot(double value) {
   return value;
 }
 
+// The host's name of a mask mode letter.
+std::string ModeName(char mode) {
+  switch (mode) {
+    case 'a':
+      return "Add";
+    case 's':
+      return "Subtract";
+    case 'i':
+      return "Intersect";
+    case 'l':
+      return "Lighten";
+    case 'd':
+      return "Darken";
+    case 'f':
+      return "Difference";
+    case 'n':
+      return "None";
+    default:
+      return std::string(1, mode);
+  }
+}
+
 }  // namespace
 
 std::string Summary(const ConversionReport& report) {
@@ -66,6 +88,20 @@ std::string ChoicesJson(const std::vector<CompositionChoice>& choices) {
     json.push_back({{"id", choice.id}, {"name", choice.name}, {"masks", choice.masks}});
   }
   return json.dump();
+}
+
+std::string MasksJson(const Composition& comp) {
+  nlohmann::json json = nlohmann::json::array();
+  for (const Layer& layer : comp.layers) {
+    for (std::size_t m = 0; m < layer.masks.size(); ++m) {
+      json.push_back({{"layer", layer.position},
+                      {"layer_name", layer.name},
+                      {"mask", m},
+                      {"mask_name", layer.masks[m].name},
+                      {"mode", ModeName(layer.masks[m].mode)}});
+    }
+  }
+  return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace tarnwick::lottie

@@ -12,10 +12,14 @@ namespace tarnwick::lottie {
 
 // "3 masks from the main composition "Name", 1920 x 1080 at 25 fps".
 std::string Summary(const ConversionReport& report);
-// The report as JSON: composition, tools, not_carried.
+// The report as JSON: composition, tools, mattes, not_carried.
 std::string ReportJson(const ConversionReport& report);
 // The compositions as JSON: [{"id", "name", "masks"}], the main one first.
 std::string ChoicesJson(const std::vector<CompositionChoice>& choices);
+// A composition's masks as JSON, to choose from: [{"layer", "layer_name",
+// "mask", "mask_name", "mode"}] in layer and mask order; the mode as the
+// host names it.
+std::string MasksJson(const Composition& comp);
 
 }  // namespace tarnwick::lottie
 

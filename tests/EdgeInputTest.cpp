@@ -68,7 +68,9 @@ TEST(EdgeInput, FuzzRegressions) {
       try {
         const lottie::LottieFile file = lottie::ReadLottieText(bytes, name);
         for (const bool everyFrame : {false, true}) {
-          const lottie::Conversion conversion(file, {"", everyFrame}, name);
+          lottie::ConversionOptions options;
+          options.everyFrame = everyFrame;
+          const lottie::Conversion conversion(file, options, name);
           std::string text;
           conversion.Write([&](const char* chars, std::size_t size) { text.assign(chars, size); });
           EXPECT_NO_THROW(sim::ReadSettings(text)) << name;

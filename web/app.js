@@ -11,6 +11,8 @@ const page = {
   composition: document.getElementById('composition'),
   everyFrame: document.getElementById('every-frame'),
   tool: document.getElementById('tool'),
+  names: document.getElementById('names'),
+  masks: document.getElementById('masks'),
   message: document.getElementById('message'),
   text: document.getElementById('settings-text'),
   copy: document.getElementById('copy'),
@@ -27,6 +29,9 @@ let current = { name: '', bytes: null };  // the file being converted
 let converted = null;                     // the whole text, as bytes
 let latest = 0;                           // the newest request: older answers are dropped
 let urls = [];                            // blob URLs of what is shown
+let masksShown = null;                    // the file and composition the mask list is of
+let fileNumber = 0;                       // counts the files opened
+const pending = new Map();                // request id -> the file and composition it converts
 
 function say(line, problem) {
   page.message.textContent = line;
@@ -75,11 +80,46 @@ function fillCompositions(choicesJson) {
   page.composition.disabled = false;
 }
 
+// The composition's masks, one checkbox each, all ticked for a new file or
+// composition; kept as ticked while only other choices change.
+function fillMasks(masksJson, shownFor) {
+  if (masksShown === shownFor) return;
+  masksShown = masksJson ? shownFor : null;
+  if (!masksJson) {
+    page.masks.replaceChildren();
+    return;
+  }
+  page.masks.replaceChildren(...JSON.parse(masksJson).map((mask) => {
+    const label = document.createElement('label');
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    box.checked = true;
+    box.value = `${mask.layer}:${mask.mask}`;
+    box.addEventListener('change', convert);
+    const layer = mask.layer_name || `Layer ${mask.layer}`;
+    const name = mask.mask_name || `Mask ${mask.mask}`;
+    label.append(box, ` ${layer} — ${name} (${mask.mode})`);
+    return label;
+  }));
+}
+
+// "*" for every mask; otherwise the ticked ones, "layer:mask,...".
+function ticks() {
+  const boxes = Array.from(page.masks.querySelectorAll('input'));
+  if (masksShown !== listKey() || boxes.every((box) => box.checked)) return '*';
+  return boxes.filter((box) => box.checked).map((box) => box.value).join(',');
+}
+
+function listKey() {
+  return `${fileNumber}:${page.composition.value}`;
+}
+
 function show(answer) {
   clearResult();
   // Counts the answers shown, for scripts that drive the page.
   page.message.dataset.answers = String(Number(page.message.dataset.answers || 0) + 1);
   fillCompositions(answer.choices);
+  fillMasks(answer.masks, answer.listKey);
   if (answer.status !== 0) {
     say(answer.message, true);
     return;
@@ -108,8 +148,18 @@ function show(answer) {
 function convert() {
   if (!current.bytes) return;
   latest += 1;
+  const chosen = ticks();
+  if (chosen === '') {
+    clearResult();
+    page.message.dataset.answers = String(Number(page.message.dataset.answers || 0) + 1);
+    say('Tick a mask to convert.', true);
+    return;
+  }
   say(`Converting ${current.name} ...`, false);
+  pending.set(latest, listKey());
   worker.postMessage({
+    ticks: chosen,
+    names: page.names.checked,
     id: latest,
     bytes: current.bytes.slice(0),
     name: current.name,
@@ -120,7 +170,8 @@ function convert() {
 }
 
 worker.onmessage = (event) => {
-  if (event.data.id === latest) show(event.data);
+  if (event.data.id === latest) show({ ...event.data, listKey: pending.get(event.data.id) });
+  pending.delete(event.data.id);
 };
 worker.onerror = (event) => {
   clearResult();
@@ -131,6 +182,7 @@ async function open(file) {
   if (!file) return;
   clearResult();
   current = { name: file.name, bytes: await file.arrayBuffer() };
+  fileNumber += 1;
   page.composition.replaceChildren(new Option('Main composition', ''));
   convert();
 }
@@ -143,6 +195,7 @@ page.file.addEventListener('change', async () => {
 page.composition.addEventListener('change', convert);
 page.everyFrame.addEventListener('change', convert);
 page.tool.addEventListener('change', convert);
+page.names.addEventListener('change', convert);
 
 page.copy.addEventListener('click', async () => {
   if (!converted) return;

@@ -5,16 +5,17 @@
 'use strict';
 
 const converterReady = createConverter();
-const PART = { text: 0, message: 1, report: 2, preview: 3, choices: 4 };
+const PART = { text: 0, message: 1, report: 2, preview: 3, choices: 4, masks: 5 };
 
 self.onmessage = async (event) => {
-  const { id, bytes, name, composition, everyFrame, tool } = event.data;
+  const { id, bytes, name, composition, everyFrame, tool, ticks, names } = event.data;
   const converter = await converterReady;
   const input = converter._malloc(Math.max(bytes.byteLength, 1));
   converter.HEAPU8.set(new Uint8Array(bytes), input);
   const status = converter.ccall(
-    'tarnwick_convert', 'number', ['number', 'number', 'string', 'string', 'number', 'string'],
-    [input, bytes.byteLength, name, composition, everyFrame ? 1 : 0, tool]);
+    'tarnwick_convert', 'number',
+    ['number', 'number', 'string', 'string', 'number', 'string', 'string', 'number'],
+    [input, bytes.byteLength, name, composition, everyFrame ? 1 : 0, tool, ticks, names ? 1 : 0]);
   converter._free(input);
   const part = (which) => {
     const start = converter._tarnwick_part(which);
@@ -28,5 +29,6 @@ self.onmessage = async (event) => {
     report: decode(PART.report),
     preview: decode(PART.preview),
     choices: decode(PART.choices),
+    masks: decode(PART.masks),
   }, [text.buffer]);
 };

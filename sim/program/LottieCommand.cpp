@@ -31,6 +31,17 @@ void TellWhatIsNotMatched(const lottie::ConversionReport& report, bool everyFram
   }
 }
 
+lottie::ConversionOptions ConversionOptionsOf(const LottieOptions& options) {
+  lottie::ConversionOptions conversion;
+  conversion.composition = options.composition;
+  conversion.everyFrame = options.everyFrame;
+  conversion.tool = lottie::ToolNamed(options.tool);
+  conversion.selection.layers = options.layers;
+  conversion.selection.masks = options.masks;
+  conversion.names = options.names;
+  return conversion;
+}
+
 bool OpenOutputs(const LottieOptions& options, OutputFile& out, OutputFile& report,
                  OutputFile& preview) {
   return out.Open(options.out.empty() ? "-" : options.out) &&
@@ -54,10 +65,7 @@ int RunLottie(const LottieOptions& options) {
       const InputText input(options.file);
       file = lottie::ReadLottieText(input.text(), input.readable(), options.file);
     }
-    conversion.emplace(*file,
-                       lottie::ConversionOptions{options.composition, options.everyFrame,
-                                                 lottie::ToolNamed(options.tool)},
-                       options.file);
+    conversion.emplace(*file, ConversionOptionsOf(options), options.file);
   } catch (const InputError& error) {
     std::cerr << "tarnwick-sim: " << error.what() << "\n";
     return kExitUnusable;

@@ -3,6 +3,7 @@
 #define TARNWICK_SIM_PROGRAM_LOTTIE_COMMAND_H
 
 #include <string>
+#include <vector>
 
 namespace tarnwick::sim {
 
@@ -10,8 +11,11 @@ struct LottieOptions {
   std::string file;
   std::string composition;
   bool everyFrame = false;
-  std::string tool = "polygon";  // or "bspline"
-  std::string out;               // empty: standard output
+  std::string tool = "polygon";     // or "bspline"
+  std::vector<std::string> layers;  // --layer: a name, or #N a position
+  std::vector<std::string> masks;   // --mask: a name, or #N an index on its layer
+  bool names = false;
+  std::string out;  // empty: standard output
   std::string report;
   std::string preview;
 };

@@ -148,6 +148,17 @@ CLI::App* AddLottieCommand(CLI::App& app, tarnwick::sim::LottieOptions& options)
                    "(the module's B-spline tool)")
       ->check(CLI::IsMember({"polygon", "bspline"}))
       ->option_text("polygon|bspline");
+  lottie
+      ->add_option("--layer", options.layers,
+                   "convert the masks of this layer only: its name, or #N its position in the "
+                   "composition's layer list (repeatable)")
+      ->option_text("NAME|#N");
+  lottie
+      ->add_option("--mask", options.masks,
+                   "convert this mask only: its name, or #N its index on its layer (repeatable)")
+      ->option_text("NAME|#N");
+  lottie->add_flag("--names", options.names,
+                   "name each tool after its layer and mask (Face_Jaw), not Polygon<N>");
   lottie->add_option("--out", options.out, "write the text to FILE (default: standard output)")
       ->option_text("FILE.setting");
   lottie->add_option("--report", options.report, "write a JSON report to FILE")

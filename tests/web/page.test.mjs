@@ -152,6 +152,27 @@ test('the tool is chosen, Polygon first, as --tool', async () => {
   await change(() => page.select('#tool', 'polygon'));
 });
 
+test('masks are ticked and tools named, as --mask and --names', async () => {
+  const file = path.join(root, 'examples/lottie/moving-window.json');
+  await open(file);
+  const boxes = await page.$$eval('#masks input', (all) => all.map((box) => [box.value, box.checked]));
+  assert.deepEqual(boxes, [['1:0', true], ['1:1', true]]);
+  const labels = await page.$$eval('#masks label', (all) => all.map((label) => label.textContent));
+  assert.match(labels[1], /Plate .* Hole \(Subtract\)/);
+  await change(() => page.click('#masks input[value="1:0"]'));
+  assert.ok((await downloaded()).equals(commandLine(file, '--mask', '#1').text));
+  await change(() => page.click('#names'));
+  const named = await downloaded();
+  assert.ok(named.equals(commandLine(file, '--mask', '#1', '--names').text));
+  assert.match(named.toString('latin1'), /\t\tPlate_Hole = PolylineMask \{/);
+  await change(() => page.click('#masks input[value="1:1"]'));
+  assert.equal(await message(), 'Tick a mask to convert.');
+  await change(() => page.click('#masks input[value="1:0"]'));
+  await change(() => page.click('#masks input[value="1:1"]'));
+  await change(() => page.click('#names'));
+  assert.ok((await downloaded()).equals(commandLine(file).text));
+});
+
 test('a broken file gets the command line\'s one line and clears what was shown', async () => {
   await open(path.join(root, 'examples/lottie/moving-window.json'));
   const broken = path.join(scratch, 'broken.json');
@@ -198,7 +219,7 @@ test('a file of 200,000 point lines, timed', async () => {
 
 test('the page is usable by keyboard and asks no other host for anything', async () => {
   await open(path.join(root, 'examples/lottie/moving-window.json'));
-  for (const id of ['lottie-file', 'composition', 'tool', 'every-frame', 'settings-text']) {
+  for (const id of ['lottie-file', 'composition', 'tool', 'names', 'every-frame', 'settings-text']) {
     const labelled = await page.$eval(`label[for="${id}"]`, (label) => label.textContent.trim());
     assert.ok(labelled.length > 0, `#${id} has a label`);
   }

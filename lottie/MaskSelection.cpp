@@ -1,0 +1,96 @@
+#include "lottie/MaskSelection.h"
+
+#include <algorithm>
+
+namespace tarnwick::lottie {
+
+namespace {
+
+constexpr std::size_t kMostListed = 10;
+
+// "#N" names a position; any text names what is called so.
+bool Matches(const std::string& wanted, const std::string& name, std::size_t position) {
+  if (wanted == name) return true;
+  if (wanted.size() < 2 || wanted.size() > 20 || wanted[0] != '#') return false;
+  if (!std::all_of(wanted.begin() + 1, wanted.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  return wanted.substr(1) == std::to_string(position);
+}
+
+bool AnyMatches(const std::vector<std::string>& wanted, const std::string& name,
+                std::size_t position) {
+  return wanted.empty() || std::any_of(wanted.begin(), wanted.end(), [&](const std::string& w) {
+           return Matches(w, name, position);
+         });
+}
+
+std::string Listed(const std::vector<std::string>& items) {
+  std::string list;
+  for (std::size_t n = 0; n < items.size() && n < kMostListed; ++n) {
+    list += (n == 0 ? "" : ", ") + items[n];
+  }
+  if (items.size() > kMostListed) {
+    list += " and " + std::to_string(items.size() - kMostListed) + " more";
+  }
+  return list.empty() ? "nothing" : list;
+}
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+// "--layer X matches no <what>; <those> are <known>".
+void RefuseUnmatched(const std::string& option, const std::vector<std::string>& wanted,
+                     const std::vector<bool>& matched, const std::string& what,
+                     const std::string& those, const std::vector<std::string>& known) {
+  for (std::size_t n = 0; n < wanted.size(); ++n) {
+    if (!matched[n]) {
+      throw LottieError(option + " " + wanted[n] + " matches no " + what + "; " + those + " " +
+                        Listed(known));
+    }
+  }
+}
+
+bool Picked(const MaskSelection& selection, std::size_t layer, std::size_t mask) {
+  if (!selection.picked) return true;
+  return std::any_of(
+      selection.picked->begin(), selection.picked->end(),
+      [&](const MaskPlace& place) { return place.layer == layer && place.mask == mask; });
+}
+
+}  // namespace
+
+std::vector<std::vector<bool>> ChooseMasks(const Composition& comp, const MaskSelection& selection,
+                                           const std::string& composition) {
+  std::vector<bool> layerMatched(selection.layers.size(), false);
+  std::vector<bool> maskMatched(selection.masks.size(), false);
+  std::vector<std::string> layersWithMasks;
+  std::vector<std::string> masksOnChosen;
+  std::vector<std::vector<bool>> chosen;
+  for (const Layer& layer : comp.layers) {
+    chosen.emplace_back(layer.masks.size(), false);
+    if (layer.masks.empty()) continue;
+    layersWithMasks.push_back("#" + std::to_string(layer.position) + " " + Quoted(layer.name));
+    for (std::size_t n = 0; n < selection.layers.size(); ++n) {
+      if (Matches(selection.layers[n], layer.name, layer.position)) layerMatched[n] = true;
+    }
+    if (!AnyMatches(selection.layers, layer.name, layer.position)) continue;
+    for (std::size_t m = 0; m < layer.masks.size(); ++m) {
+      const std::string& name = layer.masks[m].name;
+      masksOnChosen.push_back(Quoted(layer.name) + " #" + std::to_string(m) + " " + Quoted(name));
+      for (std::size_t n = 0; n < selection.masks.size(); ++n) {
+        if (Matches(selection.masks[n], name, m)) maskMatched[n] = true;
+      }
+      chosen.back()[m] =
+          AnyMatches(selection.masks, name, m) && Picked(selection, layer.position, m);
+    }
+  }
+  RefuseUnmatched("--layer", selection.layers, layerMatched, "layer with masks in " + composition,
+                  "those are", layersWithMasks);
+  RefuseUnmatched("--mask", selection.masks, maskMatched, "mask on the chosen layers",
+                  "their masks are", masksOnChosen);
+  return chosen;
+}
+
+}  // namespace tarnwick::lottie
