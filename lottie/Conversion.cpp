@@ -215,6 +215,31 @@ Point2 XY(const std::vector<double>& values) {
   return Point2{values.size() > 0 ? values[0] : 0.0, values.size() > 1 ? values[1] : 0.0};
 }
 
+// Where an entry's outline is placed: the layer's anchor, position and
+// whole matrix at the entry's time.
+KeyframeEntry PlacementAt(const Composition& comp, const PlannedTool& tool, const Entry& entry,
+                          std::size_t vertices) {
+  KeyframeEntry keyframe;
+  keyframe.segmentCount = static_cast<int32_t>(vertices);
+  keyframe.anchor = XY(tool.layer->transform.anchor.At(entry.time));
+  const std::array<double, 3> position = PositionAt(tool.layer->transform, entry.time);
+  keyframe.position = Point2{position[0], position[1]};
+  keyframe.toWorld = ChainMatrix(comp, *tool.layer, entry.time);
+  return keyframe;
+}
+
+// Point k of an outline with its handles' ends, as the host gives a vertex.
+PathVertex VertexOf(const ShapeView& shape, std::size_t k) {
+  const double x = shape.vertices[2 * k];
+  const double y = shape.vertices[2 * k + 1];
+  return PathVertex{x,
+                    y,
+                    x + shape.inTangents[2 * k],
+                    y + shape.inTangents[2 * k + 1],
+                    x + shape.outTangents[2 * k],
+                    y + shape.outTangents[2 * k + 1]};
+}
+
 void WriteTool(ExportWriter& writer, const Composition& comp, const PlannedTool& tool,
                uint32_t index) {
   SelectedMask selected;
@@ -228,28 +253,13 @@ void WriteTool(ExportWriter& writer, const Composition& comp, const PlannedTool&
   for (std::size_t j = 0; j < tool.entries.size(); ++j) {
     const Entry& entry = tool.entries[j];
     const ShapeView shape = tool.mask->outline.At(entry.time, scratch);
-    KeyframeEntry keyframe;
-    keyframe.segmentCount = static_cast<int32_t>(shape.size());
-    keyframe.anchor = XY(tool.layer->transform.anchor.At(entry.time));
-    const std::array<double, 3> position = PositionAt(tool.layer->transform, entry.time);
-    keyframe.position = Point2{position[0], position[1]};
-    keyframe.toWorld = ChainMatrix(comp, *tool.layer, entry.time);
     const std::optional<int32_t> next = j + 1 < tool.entries.size()
                                             ? std::optional<int32_t>(tool.entries[j + 1].frame)
                                             : std::nullopt;
-    writer.BeginKeyframeOnFrame(static_cast<int32_t>(j), entry.frame, keyframe, next);
+    writer.BeginKeyframeOnFrame(static_cast<int32_t>(j), entry.frame,
+                                PlacementAt(comp, tool, entry, shape.size()), next);
     const std::size_t count = shape.size();
-    for (std::size_t k = 0; k < count; ++k) {
-      const double x = shape.vertices[2 * k];
-      const double y = shape.vertices[2 * k + 1];
-      const PathVertex vertex{x,
-                              y,
-                              x + shape.inTangents[2 * k],
-                              y + shape.inTangents[2 * k + 1],
-                              x + shape.outTangents[2 * k],
-                              y + shape.outTangents[2 * k + 1]};
-      writer.Point(vertex, k + 1 == count);
-    }
+    for (std::size_t k = 0; k < count; ++k) writer.Point(VertexOf(shape, k), k + 1 == count);
     writer.EndKeyframe(static_cast<int32_t>(j));
   }
   writer.EndMask(index);
@@ -332,6 +342,7 @@ ToolReport ToolReportOf(const PlannedTool& tool) {
   entry.maskName = tool.mask->name;
   for (const Entry& e : tool.entries) entry.frames.push_back(e.frame);
   entry.movesBetweenKeys = tool.moves;
+  entry.closed = tool.mask->closed;
   return entry;
 }
 
@@ -470,6 +481,20 @@ void Conversion::PlanLayer(const Composition& comp, const Layer& layer,
 }
 
 Conversion::~Conversion() = default;
+
+void Conversion::Outline(std::size_t tool, std::size_t entry,
+                         std::vector<NormalisedPoint>& points) const {
+  const Tool& planned = tools_[tool];
+  Shape scratch;
+  const ShapeView shape = planned.mask->outline.At(planned.entries[entry].time, scratch);
+  const KeyframeEntry placed = PlacementAt(*comp_, planned, planned.entries[entry], shape.size());
+  points.clear();
+  for (std::size_t k = 0; k < shape.size(); ++k) {
+    points.push_back(ConvertVertex(VertexOf(shape, k), placed.anchor, placed.position,
+                                   placed.toWorld, static_cast<double>(comp_->width),
+                                   static_cast<double>(comp_->height)));
+  }
+}
 
 void Conversion::Write(const TextSink& sink) const {
   Selection selection;

@@ -38,6 +38,7 @@ struct ToolReport {
   std::string maskName;
   std::vector<int32_t> frames;
   bool movesBetweenKeys = false;
+  bool closed = true;
 };
 
 struct CompositionReport {
@@ -102,6 +103,10 @@ class Conversion {
   // Writes the whole settings text to `sink`; throws std::bad_alloc when
   // memory runs out. The file must outlive the conversion.
   void Write(const TextSink& sink) const;
+  // The outline of tool `tool` (in the report's order) at its keyframe
+  // `entry`, as the text writes it before its numbers are formatted: what a
+  // preview draws without reading the text back.
+  void Outline(std::size_t tool, std::size_t entry, std::vector<NormalisedPoint>& points) const;
 
   struct Tool;
 

@@ -12,8 +12,7 @@
 
 #include "lottie/Conversion.h"
 #include "lottie/Report.h"
-#include "sim/settings/Preview.h"
-#include "sim/settings/SettingsReader.h"
+#include "sim/lottieview/ConversionPreview.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ int Convert(const char* bytes, std::size_t size, const std::string& source,
   gParts[kMessage] = tarnwick::lottie::Summary(conversion.report());
   gParts[kReport] = tarnwick::lottie::ReportJson(conversion.report());
   std::ostringstream svg;
-  tarnwick::sim::WritePreview(svg, tarnwick::sim::ReadSettings(gParts[kText]));
+  tarnwick::sim::WriteConversionPreview(svg, conversion);
   gParts[kPreview] = svg.str();
   return kConverted;
 }

@@ -5,11 +5,10 @@
 
 #include "lottie/Conversion.h"
 #include "lottie/Report.h"
+#include "sim/lottieview/ConversionPreview.h"
 #include "sim/scene/InputFile.h"
 #include "sim/session/ExitStatus.h"
 #include "sim/session/OutputFile.h"
-#include "sim/settings/Preview.h"
-#include "sim/settings/SettingsReader.h"
 
 namespace tarnwick::sim {
 
@@ -81,11 +80,8 @@ int RunLottie(const LottieOptions& options) {
   OutputFile reportFile;
   OutputFile preview;
   if (!OpenOutputs(options, out, reportFile, preview)) return kExitUnusable;
-  // The text goes out as it leaves the writer; the preview alone keeps it.
-  std::string kept;
   conversion->Write([&](const char* bytes, std::size_t size) {
     out.stream().write(bytes, static_cast<std::streamsize>(size));
-    if (preview.is_open()) kept.assign(bytes, size);
   });
   if (!out.Commit()) return kExitFailed;
   const lottie::ConversionReport& report = conversion->report();
@@ -96,7 +92,7 @@ int RunLottie(const LottieOptions& options) {
     if (!reportFile.Commit()) return kExitFailed;
   }
   if (preview.is_open()) {
-    WritePreview(preview.stream(), ReadSettings(kept));
+    WriteConversionPreview(preview.stream(), *conversion);
     if (!preview.Commit()) return kExitFailed;
   }
   return kExitSuccess;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,9 +18,10 @@ namespace {
 // The frame's size when the text holds no mask tool to give it.
 constexpr double kFallbackWidth = 1920;
 constexpr double kFallbackHeight = 1080;
-// Past this many points in a tool's drawn keyframes, only its first and last
-// keyframes get vertex marks and handles, so big exports stay viewable.
-constexpr std::size_t kMaxMarkedPoints = 10000;
+// Past its share of this many points in a tool's drawn keyframes, only its
+// first and last keyframes get vertex marks and handles, and those only
+// while they fit the share, so big exports stay viewable.
+constexpr std::size_t kMaxMarkedPoints = 2000;
 
 struct Frame {
   double width, height;
@@ -34,10 +37,49 @@ Mapped Map(const Frame& frame, double x, double y) {
   return {(x + 0.5) * frame.width, (0.5 - y) * frame.height};
 }
 
+// "%.3f" of a finite value below 2^63 / 1000 in magnitude, by integer
+// arithmetic on its bits (rounded half to even on the exact value): the
+// same digits natively and in the page, millions of times without printf.
+bool AppendFixed3(std::string& out, double v) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  const auto biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased == 0x7ff || biased >= 1075 + 10) return false;  // not finite, or 2^62 and above
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  const uint64_t mantissa = biased == 0 ? fraction : fraction | (uint64_t{1} << 52);
+  const int exponent = (biased == 0 ? 1 : biased) - 1075;  // v = mantissa * 2^exponent
+  __extension__ using Wide = unsigned __int128;
+  Wide thousandths = static_cast<Wide>(mantissa) * 1000;
+  if (exponent >= 0) {
+    thousandths <<= exponent;
+  } else if (exponent <= -75) {
+    thousandths = 0;  // below half a thousandth
+  } else {
+    const int shift = -exponent;
+    const Wide scaled = thousandths;
+    thousandths = scaled >> shift;
+    const Wide remainder = scaled - (thousandths << shift);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    if (remainder > half || (remainder == half && (thousandths & 1) != 0)) ++thousandths;
+  }
+  if (thousandths >= (static_cast<Wide>(1) << 63)) return false;
+  const auto value = static_cast<uint64_t>(thousandths);
+  if (bits >> 63) out += '-';
+  out += std::to_string(value / 1000);
+  const auto part = static_cast<unsigned>(value % 1000);
+  const char digits[5] = {'.', static_cast<char>('0' + part / 100),
+                          static_cast<char>('0' + part / 10 % 10),
+                          static_cast<char>('0' + part % 10), '\0'};
+  out += digits;
+  return true;
+}
+
 // A number written whole, however large: a fixed buffer would cut digits.
 std::string Coordinate(double v) {
+  std::string text;
+  if (AppendFixed3(text, v)) return text;
   const int length = std::snprintf(nullptr, 0, "%.3f", v);
-  std::string text(static_cast<std::size_t>(length), '\0');
+  text.assign(static_cast<std::size_t>(length), '\0');
   std::snprintf(text.data(), text.size() + 1, "%.3f", v);
   return text;
 }
@@ -108,20 +150,6 @@ std::string Colour(std::size_t index, std::size_t count) {
     rgb[i] = static_cast<int>(std::lround(from[i] + (to[i] - from[i]) * t));
   std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
   return buffer;
-}
-
-// Indices of the keyframes to draw: all of them, or the first, the last and
-// evenly spaced ones between.
-std::vector<std::size_t> Chosen(std::size_t count) {
-  std::vector<std::size_t> chosen;
-  if (count <= kMaxDrawnKeyframes) {
-    for (std::size_t i = 0; i < count; ++i) chosen.push_back(i);
-    return chosen;
-  }
-  for (std::size_t i = 0; i < kMaxDrawnKeyframes; ++i) {
-    chosen.push_back(i * (count - 1) / (kMaxDrawnKeyframes - 1));
-  }
-  return chosen;
 }
 
 // A Bezier polyline: M at point 0, then one cubic per edge, from point k
@@ -236,7 +264,32 @@ void WriteLegend(std::ostream& out, const std::vector<std::string>& legend, doub
   out << "  </g>\n";
 }
 
+// The most points a polyline's keyframes hold.
+std::size_t PointsPerKeyframe(const SettingsPolyline& polyline) {
+  std::size_t most = 0;
+  for (const SettingsKeyframe& key : polyline.keyframes) most = std::max(most, key.points.size());
+  return most;
+}
+
 }  // namespace
+
+std::vector<std::size_t> DrawnKeyframes(std::size_t keyframes, std::size_t pointsPerKeyframe,
+                                        std::size_t polylines) {
+  const std::size_t share = kMaxDrawnPoints / std::max<std::size_t>(polylines, 1);
+  const std::size_t most = std::max<std::size_t>(
+      2, std::min(kMaxDrawnKeyframes, share / std::max<std::size_t>(pointsPerKeyframe, 1)));
+  std::vector<std::size_t> chosen;
+  if (keyframes <= most) {
+    for (std::size_t i = 0; i < keyframes; ++i) chosen.push_back(i);
+    return chosen;
+  }
+  for (std::size_t i = 0; i < most; ++i) chosen.push_back(i * (keyframes - 1) / (most - 1));
+  return chosen;
+}
+
+std::string PreviewNumber(double v) {
+  return Coordinate(v);
+}
 
 void WritePreview(std::ostream& out, const Settings& settings) {
   const bool sized = settings.maskWidth && settings.maskHeight && *settings.maskWidth > 0 &&
@@ -253,7 +306,8 @@ void WritePreview(std::ostream& out, const Settings& settings) {
   std::ostringstream shapes;
   for (const SettingsPolyline& polyline : settings.polylines) {
     const std::vector<SettingsKeyframe>& keys = polyline.keyframes;
-    const std::vector<std::size_t> chosen = Chosen(keys.size());
+    const std::vector<std::size_t> chosen =
+        DrawnKeyframes(keys.size(), PointsPerKeyframe(polyline), settings.polylines.size());
     std::size_t points = 0;
     for (const std::size_t i : chosen) points += keys[i].points.size();
     for (std::size_t c = 0; c < chosen.size(); ++c) {
@@ -265,7 +319,9 @@ void WritePreview(std::ostream& out, const Settings& settings) {
       Numbers numbers;
       const std::string path = PathData(frame, key, numbers);
       std::ostringstream marks;
-      if (points <= kMaxMarkedPoints || c == 0 || c + 1 == chosen.size()) {
+      const std::size_t markShare = kMaxMarkedPoints / settings.polylines.size();
+      const bool end = c == 0 || c + 1 == chosen.size();
+      if (points <= markShare || (end && 2 * key.points.size() <= markShare)) {
         WriteMarks(marks, frame, key, colour, scale, numbers);
       }
       if (!numbers.finite()) {

@@ -4,6 +4,8 @@
 #define TARNWICK_SIM_PREVIEW_H
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "sim/settings/SettingsReader.h"
 
@@ -12,6 +14,19 @@ namespace tarnwick::sim {
 // At most this many keyframes of one tool are drawn: the first, the last and
 // evenly spaced ones between.
 constexpr std::size_t kMaxDrawnKeyframes = 200;
+// And at most about this many points in all (the share of each polyline,
+// never fewer than its first and last keyframe), so a picture of a million
+// point lines stays one a browser draws at once.
+constexpr std::size_t kMaxDrawnPoints = 40000;
+
+// Which keyframes of a polyline are drawn, by index: all, or the first, the
+// last and evenly spaced ones between, within kMaxDrawnKeyframes and the
+// polyline's share of kMaxDrawnPoints among `polylines`.
+std::vector<std::size_t> DrawnKeyframes(std::size_t keyframes, std::size_t pointsPerKeyframe,
+                                        std::size_t polylines);
+
+// "%.3f", as the picture writes its numbers.
+std::string PreviewNumber(double v);
 
 // Writes an SVG of the settings: the frame, one path per drawable keyframe
 // (data-tool and data-frame name it), vertex marks and handles, and a legend.

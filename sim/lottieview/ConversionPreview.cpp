@@ -1,0 +1,43 @@
+#include "sim/lottieview/ConversionPreview.h"
+
+#include <vector>
+
+#include "sim/settings/Preview.h"
+
+namespace tarnwick::sim {
+
+Settings SettingsOf(const lottie::Conversion& conversion) {
+  const lottie::ConversionReport& report = conversion.report();
+  Settings settings;
+  settings.maskWidth = report.composition.width;
+  settings.maskHeight = report.composition.height;
+  std::vector<NormalisedPoint> outline;
+  for (std::size_t t = 0; t < report.tools.size(); ++t) {
+    const lottie::ToolReport& tool = report.tools[t];
+    SettingsPolyline polyline{tool.tool + "Polyline", {}};
+    for (const int32_t frame : tool.frames) {
+      SettingsKeyframe key;
+      key.frame = frame;
+      key.closed = tool.closed;
+      polyline.keyframes.push_back(std::move(key));
+    }
+    if (polyline.keyframes.empty()) continue;
+    conversion.Outline(t, 0, outline);
+    const std::vector<std::size_t> drawn =
+        DrawnKeyframes(polyline.keyframes.size(), outline.size(), report.tools.size());
+    for (const std::size_t entry : drawn) {
+      conversion.Outline(t, entry, outline);
+      std::vector<SettingsPoint>& points = polyline.keyframes[entry].points;
+      points.reserve(outline.size());
+      for (const NormalisedPoint& p : outline) points.push_back({p.X, p.Y, p.LX, p.LY, p.RX, p.RY});
+    }
+    settings.polylines.push_back(std::move(polyline));
+  }
+  return settings;
+}
+
+void WriteConversionPreview(std::ostream& out, const lottie::Conversion& conversion) {
+  WritePreview(out, SettingsOf(conversion));
+}
+
+}  // namespace tarnwick::sim

@@ -1,0 +1,24 @@
+// A Lottie conversion as the preview draws settings text, taken from the
+// conversion's own geometry instead of its text read back: the same
+// picture, without parsing megabytes of text the converter just wrote.
+#ifndef TARNWICK_SIM_LOTTIEVIEW_CONVERSION_PREVIEW_H
+#define TARNWICK_SIM_LOTTIEVIEW_CONVERSION_PREVIEW_H
+
+#include <ostream>
+
+#include "lottie/Conversion.h"
+#include "sim/settings/SettingsReader.h"
+
+namespace tarnwick::sim {
+
+// What reading the conversion's text would give, except that only the
+// keyframes the preview draws hold their points (the others their frame
+// alone) and the points are not rounded to the text's six decimals.
+Settings SettingsOf(const lottie::Conversion& conversion);
+
+// The preview of the conversion's text.
+void WriteConversionPreview(std::ostream& out, const lottie::Conversion& conversion);
+
+}  // namespace tarnwick::sim
+
+#endif
