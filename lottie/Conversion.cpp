@@ -496,13 +496,19 @@ void Conversion::Outline(std::size_t tool, std::size_t entry,
   }
 }
 
-void Conversion::Write(const TextSink& sink) const {
+void Conversion::Write(const TextSink& sink, const Progress& progress) const {
   Selection selection;
   selection.itemCount = totalMasks_;
   selection.width = comp_->width;
   selection.height = comp_->height;
   ExportWriter writer(selection, kTextCeiling, tool_);
-  for (const Tool& tool : tools_) WriteTool(writer, *comp_, tool, tool.number);
+  const double lines = static_cast<double>(std::max<std::size_t>(report_.pointLines, 1));
+  std::size_t written = 0;
+  for (const Tool& tool : tools_) {
+    WriteTool(writer, *comp_, tool, tool.number);
+    written += tool.entries.size() * tool.mask->outline.VertexCount();
+    if (progress) progress(static_cast<double>(written) / lines);
+  }
   Deliver(writer.Finish(), sink);
 }
 

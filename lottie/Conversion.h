@@ -85,6 +85,8 @@ std::vector<CompositionChoice> CompositionChoices(const LottieFile& file);
 
 // Takes each piece of the text as it is written.
 using TextSink = std::function<void(const char* bytes, std::size_t size)>;
+// Told how far the writing is, from 0 to 1, as it goes.
+using Progress = std::function<void(double done)>;
 
 // One composition's masks planned (which tools, on which frames, what is not
 // carried), then written. Planning refuses what cannot be converted;
@@ -102,7 +104,7 @@ class Conversion {
   const ConversionReport& report() const { return report_; }
   // Writes the whole settings text to `sink`; throws std::bad_alloc when
   // memory runs out. The file must outlive the conversion.
-  void Write(const TextSink& sink) const;
+  void Write(const TextSink& sink, const Progress& progress = nullptr) const;
   // The outline of tool `tool` (in the report's order) at its keyframe
   // `entry`, as the text writes it before its numbers are formatted: what a
   // preview draws without reading the text back.

@@ -104,4 +104,8 @@ std::string MasksJson(const Composition& comp) {
   return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string LinesJson(const std::vector<std::string>& lines) {
+  return nlohmann::json(lines).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace tarnwick::lottie

@@ -20,6 +20,8 @@ std::string ChoicesJson(const std::vector<CompositionChoice>& choices);
 // "mask", "mask_name", "mode"}] in layer and mask order; the mode as the
 // host names it.
 std::string MasksJson(const Composition& comp);
+// Lines of text as a JSON list of strings.
+std::string LinesJson(const std::vector<std::string>& lines);
 
 }  // namespace tarnwick::lottie
 

@@ -1,6 +1,8 @@
 // The page's converter: what tarnwick-sim lottie does, for the page's worker.
 // The Lottie library, the module's writer and the preview, compiled to
-// WebAssembly; the worker hands a file's bytes in and reads the results out.
+// WebAssembly. The worker opens a file once (tarnwick_open keeps it read)
+// and converts it as often as the choices change (tarnwick_convert), then
+// reads the results out by part.
 #include <emscripten/emscripten.h>
 
 #include <array>
@@ -14,13 +16,24 @@
 #include "lottie/Report.h"
 #include "sim/lottieview/ConversionPreview.h"
 
+// Tells the page how far the work is: the phase (0 reading, 1 converting,
+// 2 drawing) and the part of it done, posted from the worker as it goes.
+EM_JS(void, tarnwick_progress, (int phase, double done), {
+  self.postMessage({id : self.tarnwickRequest, progress : {phase, done}});
+});
+
 namespace {
 
-// What the last conversion left, by the index the worker asks for.
-enum Part { kText, kMessage, kReport, kPreview, kChoices, kMasks, kParts };
+// What the last call left, by the index the worker asks for.
+enum Part { kText, kMessage, kReport, kPreview, kChoices, kMasks, kLegend, kParts };
 std::array<std::string, kParts> gParts;
 
 enum Status { kConverted = 0, kNoMasks = 1, kUnusable = 2, kFailed = 3 };
+enum Phase { kReading = 0, kConverting = 1, kDrawing = 2 };
+
+// The open file, read once, and the name it is told by.
+std::optional<tarnwick::lottie::LottieFile> gFile;
+std::string gSource;
 
 // The page's ticks, "layer:mask,layer:mask"; "*" for every mask.
 std::optional<std::vector<tarnwick::lottie::MaskPlace>> Picked(const std::string& ticks) {
@@ -36,44 +49,31 @@ std::optional<std::vector<tarnwick::lottie::MaskPlace>> Picked(const std::string
   return places;
 }
 
-int Convert(const char* bytes, std::size_t size, const std::string& source,
-            const tarnwick::lottie::ConversionOptions& options) {
-  const tarnwick::lottie::LottieFile file =
-      tarnwick::lottie::ReadLottieText(std::string_view(bytes, size), size, source);
-  gParts[kChoices] = tarnwick::lottie::ChoicesJson(tarnwick::lottie::CompositionChoices(file));
+int Convert(const tarnwick::lottie::ConversionOptions& options) {
   gParts[kMasks] = tarnwick::lottie::MasksJson(
-      tarnwick::lottie::FindComposition(file, options.composition, source));
-  const tarnwick::lottie::Conversion conversion(file, options, source);
-  conversion.Write(
-      [](const char* text, std::size_t length) { gParts[kText].assign(text, length); });
+      tarnwick::lottie::FindComposition(*gFile, options.composition, gSource));
+  tarnwick_progress(kConverting, 0);
+  const tarnwick::lottie::Conversion conversion(*gFile, options, gSource);
+  conversion.Write([](const char* text, std::size_t length) { gParts[kText].assign(text, length); },
+                   [](double done) { tarnwick_progress(kConverting, done); });
   gParts[kMessage] = tarnwick::lottie::Summary(conversion.report());
   gParts[kReport] = tarnwick::lottie::ReportJson(conversion.report());
+  tarnwick_progress(kDrawing, 0);
   std::ostringstream svg;
-  tarnwick::sim::WriteConversionPreview(svg, conversion);
+  const std::vector<std::string> legend =
+      tarnwick::sim::WriteConversionPreview(svg, conversion, tarnwick::sim::Legend::kApart);
   gParts[kPreview] = svg.str();
+  gParts[kLegend] = tarnwick::lottie::LinesJson(legend);
   return kConverted;
 }
 
-}  // namespace
-
-extern "C" {
-
-// Converts the file; the status as tarnwick-sim lottie's exit status, the
-// message the line it prints (without the program's name).
-// `tool` "polygon" or "bspline"; `ticks` the masks ticked ("layer:mask,..."),
-// "*" for all; `names` nonzero for tools named after layer and mask.
-EMSCRIPTEN_KEEPALIVE int tarnwick_convert(const char* bytes, std::size_t size, const char* source,
-                                          const char* composition, int everyFrame, const char* tool,
-                                          const char* ticks, int names) {
+// Runs `work`, turning what it throws into the status and the one line
+// tarnwick-sim lottie would give.
+template <typename Work>
+int Guarded(Work work) {
   for (std::string& part : gParts) std::string().swap(part);
   try {
-    tarnwick::lottie::ConversionOptions options;
-    options.composition = composition;
-    options.everyFrame = everyFrame != 0;
-    options.tool = tarnwick::lottie::ToolNamed(tool);
-    options.selection.picked = Picked(ticks);
-    options.names = names != 0;
-    return Convert(bytes, size, source, options);
+    return work();
   } catch (const tarnwick::lottie::NoMasksError& error) {
     gParts[kMessage] = error.what();
     return kNoMasks;
@@ -81,12 +81,48 @@ EMSCRIPTEN_KEEPALIVE int tarnwick_convert(const char* bytes, std::size_t size, c
     gParts[kMessage] = error.what();
     return kUnusable;
   } catch (const std::bad_alloc&) {
-    gParts[kMessage] = std::string(source) + ": out of memory";
+    gParts[kMessage] = gSource + ": out of memory";
   } catch (const std::exception& error) {
-    gParts[kMessage] = std::string(source) + ": " + error.what();
+    gParts[kMessage] = gSource + ": " + error.what();
   }
   gParts[kText].clear();
   return kFailed;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Reads the file and keeps it for the conversions that follow; the bytes
+// are the caller's again when it returns. The status as tarnwick-sim
+// lottie's exit status; the message part the line it prints.
+EMSCRIPTEN_KEEPALIVE int tarnwick_open(const char* bytes, std::size_t size, const char* source) {
+  gFile.reset();
+  gSource = source;
+  return Guarded([&] {
+    tarnwick_progress(kReading, 0);
+    gFile = tarnwick::lottie::ReadLottieText(std::string_view(bytes, size), size, gSource);
+    gParts[kChoices] = tarnwick::lottie::ChoicesJson(tarnwick::lottie::CompositionChoices(*gFile));
+    return kConverted;
+  });
+}
+
+// Converts the open file. `tool` "polygon" or "bspline"; `ticks` the masks
+// ticked ("layer:mask,..."), "*" for all; `names` nonzero for tools named
+// after layer and mask.
+EMSCRIPTEN_KEEPALIVE int tarnwick_convert(const char* composition, int everyFrame, const char* tool,
+                                          const char* ticks, int names) {
+  return Guarded([&] {
+    if (!gFile) throw tarnwick::lottie::LottieError(gSource + ": no file is open");
+    tarnwick::lottie::ConversionOptions options;
+    options.composition = composition;
+    options.everyFrame = everyFrame != 0;
+    options.tool = tarnwick::lottie::ToolNamed(tool);
+    options.selection.picked = Picked(ticks);
+    options.names = names != 0;
+    gParts[kChoices] = tarnwick::lottie::ChoicesJson(tarnwick::lottie::CompositionChoices(*gFile));
+    return Convert(options);
+  });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tarnwick_part(int part) {

@@ -1,10 +1,16 @@
 // The page: reads the chosen or dropped file, has the worker convert it,
 // and shows the text, the download, the preview and what is not carried.
+// The worker keeps the file read, so a new choice converts it again without
+// reading it again; a request still running when a new one comes is stopped
+// (its worker ended and a new one started), as is a converter that stopped.
 /* global TARNWICK_WORKER_SOURCE */
 'use strict';
 
 // A text longer than this is shown by its start; Copy and Download carry all.
 const SHOWN_AT_MOST = 1000000;
+// Work that takes longer than this shows its progress.
+const PROGRESS_AFTER_MS = 500;
+const PHASES = ['Reading', 'Converting', 'Drawing'];
 
 const page = {
   file: document.getElementById('lottie-file'),
@@ -14,24 +20,36 @@ const page = {
   names: document.getElementById('names'),
   masks: document.getElementById('masks'),
   message: document.getElementById('message'),
+  progress: document.getElementById('progress'),
+  progressLine: document.getElementById('progress-line'),
   text: document.getElementById('settings-text'),
   copy: document.getElementById('copy'),
   download: document.getElementById('download'),
   preview: document.getElementById('preview'),
   notCarried: document.getElementById('not-carried'),
+  legend: document.getElementById('legend'),
   notCarriedTitle: document.getElementById('not-carried-title'),
 };
 
-const worker = new Worker(URL.createObjectURL(
-  new Blob([TARNWICK_WORKER_SOURCE], { type: 'text/javascript' })));
+const workerUrl = URL.createObjectURL(
+  new Blob([TARNWICK_WORKER_SOURCE], { type: 'text/javascript' }));
+let worker = null;        // the converter's worker, started when first needed
+let workerFile = 0;       // the file it holds open (fileNumber), 0 for none
+let running = 0;          // the request it is working on, 0 when idle
+let progressTimer = null;
 
-let current = { name: '', bytes: null };  // the file being converted
+let current = { name: '', file: null };   // the file being converted
 let converted = null;                     // the whole text, as bytes
 let latest = 0;                           // the newest request: older answers are dropped
 let urls = [];                            // blob URLs of what is shown
 let masksShown = null;                    // the file and composition the mask list is of
 let fileNumber = 0;                       // counts the files opened
 const pending = new Map();                // request id -> the file and composition it converts
+
+// Counts the answers shown, for scripts that drive the page.
+function countAnswer() {
+  page.message.dataset.answers = String(Number(page.message.dataset.answers || 0) + 1);
+}
 
 function say(line, problem) {
   page.message.textContent = line;
@@ -49,9 +67,18 @@ function clearResult() {
   page.download.setAttribute('aria-disabled', 'true');
   page.preview.removeAttribute('src');
   page.notCarried.replaceChildren();
+  page.legend.replaceChildren();
   page.notCarriedTitle.hidden = true;
   urls.forEach((url) => URL.revokeObjectURL(url));
   urls = [];
+}
+
+function listItems(lines) {
+  return lines.map((line) => {
+    const item = document.createElement('li');
+    item.textContent = line;
+    return item;
+  });
 }
 
 function blobUrl(parts, type) {
@@ -116,8 +143,7 @@ function listKey() {
 
 function show(answer) {
   clearResult();
-  // Counts the answers shown, for scripts that drive the page.
-  page.message.dataset.answers = String(Number(page.message.dataset.answers || 0) + 1);
+  countAnswer();
   fillCompositions(answer.choices);
   fillMasks(answer.masks, answer.listKey);
   if (answer.status !== 0) {
@@ -135,53 +161,119 @@ function show(answer) {
   page.download.download = settingName(current.name);
   page.download.setAttribute('aria-disabled', 'false');
   page.preview.src = blobUrl([answer.preview], 'image/svg+xml');
+  page.legend.replaceChildren(...listItems(JSON.parse(answer.legend || '[]')));
   const notCarried = JSON.parse(answer.report).not_carried;
   page.notCarriedTitle.hidden = notCarried.length === 0;
-  page.notCarried.replaceChildren(...notCarried.map((line) => {
-    const item = document.createElement('li');
-    item.textContent = line;
-    return item;
-  }));
+  page.notCarried.replaceChildren(...listItems(notCarried));
   say(answer.message, false);
 }
 
-function convert() {
-  if (!current.bytes) return;
+function options(chosen) {
+  return {
+    composition: page.composition.value,
+    everyFrame: page.everyFrame.checked,
+    tool: page.tool.value,
+    ticks: chosen,
+    names: page.names.checked,
+  };
+}
+
+function startWorker() {
+  worker = new Worker(workerUrl);
+  workerFile = 0;
+  running = 0;
+  worker.onmessage = (event) => answered(event.data);
+  worker.onerror = (event) => {
+    event.preventDefault();
+    stopped(running, `The converter stopped: ${event.message}`);
+  };
+}
+
+// Ends the worker and what it was doing; the next request starts another.
+function stopWorker() {
+  worker?.terminate();
+  worker = null;
+  workerFile = 0;
+  running = 0;
+}
+
+function showProgress(phase, done) {
+  page.progressLine.textContent = `${PHASES[phase] || 'Working'} ${current.name} ...`;
+  page.progress.value = phase + Math.min(Math.max(done, 0), 1);
+}
+
+function hideProgress() {
+  clearTimeout(progressTimer);
+  progressTimer = null;
+  page.progress.parentElement.hidden = true;
+}
+
+async function convert() {
+  if (!current.file) return;
   latest += 1;
+  const id = latest;
   const chosen = ticks();
   if (chosen === '') {
     clearResult();
-    page.message.dataset.answers = String(Number(page.message.dataset.answers || 0) + 1);
+    countAnswer();
     say('Tick a mask to convert.', true);
     return;
   }
   say(`Converting ${current.name} ...`, false);
-  pending.set(latest, listKey());
-  worker.postMessage({
-    ticks: chosen,
-    names: page.names.checked,
-    id: latest,
-    bytes: current.bytes.slice(0),
-    name: current.name,
-    composition: page.composition.value,
-    everyFrame: page.everyFrame.checked,
-    tool: page.tool.value,
-  });
+  pending.set(id, { listKey: listKey(), opened: false });
+  if (running !== 0) stopWorker();  // a newer choice stops the one running
+  if (!worker) startWorker();
+  const message = { id, options: options(chosen) };
+  if (workerFile !== fileNumber) {
+    const bytes = await current.file.arrayBuffer();
+    if (id !== latest) return;  // a newer request came while the file was read
+    message.file = { name: current.name, bytes };
+    workerFile = fileNumber;
+    pending.get(id).opened = true;
+  }
+  running = id;
+  hideProgress();
+  showProgress(message.file ? 0 : 1, 0);
+  progressTimer = setTimeout(() => { page.progress.parentElement.hidden = false; },
+    PROGRESS_AFTER_MS);
+  worker.postMessage(message, message.file ? [message.file.bytes] : []);
 }
 
-worker.onmessage = (event) => {
-  if (event.data.id === latest) show({ ...event.data, listKey: pending.get(event.data.id) });
-  pending.delete(event.data.id);
-};
-worker.onerror = (event) => {
+function stopped(id, line) {
+  stopWorker();
+  hideProgress();
+  pending.delete(id);
+  if (id !== latest) return;
   clearResult();
-  say(`The converter stopped: ${event.message}`, true);
-};
+  countAnswer();
+  say(line, true);
+}
+
+function answered(data) {
+  if (data.progress) {
+    if (data.id === latest) showProgress(data.progress.phase, data.progress.done);
+    return;
+  }
+  if (data.stopped) {
+    stopped(data.id, `${current.name}: the converter stopped (${data.message}); it is started ` +
+      'anew for the next file or choice.');
+    return;
+  }
+  if (data.id === running) running = 0;
+  const request = pending.get(data.id);
+  pending.delete(data.id);
+  // A file that could not be read is read again for the next choice, so its
+  // own line is what that choice says too.
+  if (request?.opened && data.status !== 0 && !data.choices) workerFile = 0;
+  if (data.id !== latest) return;
+  hideProgress();
+  show({ ...data, listKey: request?.listKey });
+}
 
 async function open(file) {
   if (!file) return;
   clearResult();
-  current = { name: file.name, bytes: await file.arrayBuffer() };
+  current = { name: file.name, file };
   fileNumber += 1;
   page.composition.replaceChildren(new Option('Main composition', ''));
   convert();

@@ -36,8 +36,10 @@ Settings SettingsOf(const lottie::Conversion& conversion) {
   return settings;
 }
 
-void WriteConversionPreview(std::ostream& out, const lottie::Conversion& conversion) {
-  WritePreview(out, SettingsOf(conversion));
+std::vector<std::string> WriteConversionPreview(std::ostream& out,
+                                                const lottie::Conversion& conversion,
+                                                Legend legend) {
+  return WritePreview(out, SettingsOf(conversion), legend);
 }
 
 }  // namespace tarnwick::sim

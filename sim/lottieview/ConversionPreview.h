@@ -5,8 +5,11 @@
 #define TARNWICK_SIM_LOTTIEVIEW_CONVERSION_PREVIEW_H
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "lottie/Conversion.h"
+#include "sim/settings/Preview.h"
 #include "sim/settings/SettingsReader.h"
 
 namespace tarnwick::sim {
@@ -16,8 +19,10 @@ namespace tarnwick::sim {
 // alone) and the points are not rounded to the text's six decimals.
 Settings SettingsOf(const lottie::Conversion& conversion);
 
-// The preview of the conversion's text.
-void WriteConversionPreview(std::ostream& out, const lottie::Conversion& conversion);
+// The preview of the conversion's text; returns its legend's lines.
+std::vector<std::string> WriteConversionPreview(std::ostream& out,
+                                                const lottie::Conversion& conversion,
+                                                Legend legend = Legend::kInPicture);
 
 }  // namespace tarnwick::sim
 

@@ -291,7 +291,8 @@ std::string PreviewNumber(double v) {
   return Coordinate(v);
 }
 
-void WritePreview(std::ostream& out, const Settings& settings) {
+std::vector<std::string> WritePreview(std::ostream& out, const Settings& settings,
+                                      Legend legendPlace) {
   const bool sized = settings.maskWidth && settings.maskHeight && *settings.maskWidth > 0 &&
                      *settings.maskHeight > 0;
   const Frame frame = sized ? Frame{static_cast<double>(*settings.maskWidth),
@@ -340,11 +341,13 @@ void WritePreview(std::ostream& out, const Settings& settings) {
   if (settings.polylines.empty()) notes.push_back("no polylines in the text");
   legend.insert(legend.end(), notes.begin(), notes.end());
 
+  const bool inPicture = legendPlace == Legend::kInPicture;
   const double lineHeight = 22 * scale;
   std::size_t longest = 24;
   for (const std::string& line : legend) longest = std::max(longest, line.size());
-  const double legendWidth = (24.0 + 9.0 * static_cast<double>(longest)) * scale;
-  const double legendHeight = lineHeight * static_cast<double>(legend.size() + 1) + 12 * scale;
+  const double legendWidth = inPicture ? (24.0 + 9.0 * static_cast<double>(longest)) * scale : 0;
+  const double legendHeight =
+      inPicture ? lineHeight * static_cast<double>(legend.size() + 1) + 12 * scale : 0;
   const double width = frame.width + legendWidth;
   const double height = std::max(frame.height, legendHeight);
   out << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << Coordinate(width) << " "
@@ -357,8 +360,9 @@ void WritePreview(std::ostream& out, const Settings& settings) {
       << "\" fill=\"#202020\" stroke=\"#909090\" stroke-width=\"" << Coordinate(scale * 2)
       << "\"/>\n";
   out << shapes.str();
-  WriteLegend(out, legend, frame.width, scale, lineHeight);
+  if (inPicture) WriteLegend(out, legend, frame.width, scale, lineHeight);
   out << "</svg>\n";
+  return legend;
 }
 
 }  // namespace tarnwick::sim

@@ -28,9 +28,16 @@ std::vector<std::size_t> DrawnKeyframes(std::size_t keyframes, std::size_t point
 // "%.3f", as the picture writes its numbers.
 std::string PreviewNumber(double v);
 
+// Where the legend goes: in the picture, in a column right of the frame;
+// or left to the caller (the page sets it as text beside the picture, where
+// it reads at any size of the frame).
+enum class Legend { kInPicture, kApart };
+
 // Writes an SVG of the settings: the frame, one path per drawable keyframe
-// (data-tool and data-frame name it), vertex marks and handles, and a legend.
-void WritePreview(std::ostream& out, const Settings& settings);
+// (data-tool and data-frame name it), vertex marks and handles, and the
+// legend. Returns the legend's lines: one per polyline, then the notes.
+std::vector<std::string> WritePreview(std::ostream& out, const Settings& settings,
+                                      Legend legend = Legend::kInPicture);
 
 }  // namespace tarnwick::sim
 
