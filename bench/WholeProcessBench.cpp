@@ -148,8 +148,12 @@ int main(int argc, char** argv) {
   const double lottieFileMegabytes = static_cast<double>(std::filesystem::file_size(lottie)) / 1e6;
   std::filesystem::remove(lottieText);
 
-  const std::vector<Measured> best = BestOfThree(
-      {{sim, big}, {sim, tiny}, {floor, std::to_string(kNumbers)}, {sim, "lottie", lottie}});
+  const std::vector<Measured> best =
+      BestOfThree({{sim, big},
+                   {sim, tiny},
+                   {floor, std::to_string(kNumbers)},
+                   {sim, "lottie", lottie},
+                   {sim, "lottie", lottie, "--preview", dir + "/preview.svg"}});
   const Measured& whole = best[0];
   const Measured& start = best[1];
   const Measured& printf = best[2];
@@ -181,8 +185,14 @@ int main(int argc, char** argv) {
   const double lottiePeakLimit = 2 * (lottieFileMegabytes + lottieTextMegabytes);
   std::printf("\ntarnwick-sim lottie on the same counts (%.1f MB file, %.1f MB of text)\n",
               lottieFileMegabytes, lottieTextMegabytes);
-  std::printf("  %.3f s, %.2f x the session on the scene (at most 3): %s\n", fromLottie.seconds,
-              lottieRatio, lottieRatio <= 3 ? "met" : "NOT MET");
+  std::printf("  %.3f s, %.2f x the session on the scene (at most 2): %s\n", fromLottie.seconds,
+              lottieRatio, lottieRatio <= 2 ? "met" : "NOT MET");
+  // The preview is drawn from the conversion's own geometry: at most as
+  // much again as the conversion.
+  const Measured& withPreview = best[4];
+  const double previewRatio = withPreview.seconds / fromLottie.seconds;
+  std::printf("  with --preview %.3f s, %.2f x without (at most 2): %s\n", withPreview.seconds,
+              previewRatio, previewRatio <= 2 ? "met" : "NOT MET");
   std::printf("  peak resident %.1f MB, at most 2 x (file + text) = %.1f MB: %s\n", lottiePeak,
               lottiePeakLimit, lottiePeak <= lottiePeakLimit ? "met" : "NOT MET");
   return 0;

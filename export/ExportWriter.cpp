@@ -24,6 +24,7 @@ int32_t DistinctFrameNumber(int32_t frame, int32_t previousFrame) {
 
 ExportWriter::ExportWriter(const Selection& selection, std::size_t ceiling, MaskTool tool)
     : text_(ceiling),
+      ceiling_(ceiling),
       tool_(tool),
       itemCount_(selection.itemCount),
       width_(selection.width),

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,17 @@ class ExportWriter {
   }
   void EndKeyframe(int32_t entry);
   void EndMask(uint32_t index);
+  // Hands what is written so far to `take` (a std::string_view) and starts
+  // the text afresh in the same room, for a caller that streams the text
+  // rather than taking it whole; the ceiling still holds for all of it
+  // (std::bad_alloc past it).
+  template <typename Take>
+  void Drain(Take take) {
+    drained_ += text_.size();
+    if (drained_ > ceiling_) throw std::bad_alloc();
+    take(text_.View());
+    text_.Clear();
+  }
   // Whether any mask's tool was begun.
   bool WroteMask() const { return wroteMask_; }
   // The whole text, with its document tail, in the movable block that is
@@ -53,6 +65,8 @@ class ExportWriter {
 
  private:
   TextBuffer text_;
+  std::size_t ceiling_;
+  std::size_t drained_ = 0;  // characters handed on by Drain
   MaskTool tool_;
   uint32_t itemCount_;
   int32_t width_;

@@ -68,6 +68,9 @@ class TextBuffer {
   // there; count must be within spare().
   char* end() noexcept { return chars_ + size_; }
   void Extend(std::size_t count) noexcept { size_ += count; }
+  // Forgets the characters written, keeping the block and its room: for a
+  // writer that hands its text on piece by piece.
+  void Clear() noexcept { size_ = 0; }
 
   // Ends the text with its NUL, shrinks the block to the text and the NUL,
   // unlocks it and gives it up: from then on it is the caller's, and this

@@ -22,7 +22,7 @@ void Convert(const tarnwick::lottie::LottieFile& file, bool everyFrame, tarnwick
     const tarnwick::lottie::Conversion conversion(file, options, "input");
     if (conversion.report().pointLines > kMostPointLines) return;
     std::size_t size = 0;
-    conversion.Write([&](const char*, std::size_t bytes) { size = bytes; });
+    conversion.Write([&](const char*, std::size_t bytes) { size += bytes; });
     if (size == 0) std::abort();  // a text always has its head and tail
   } catch (const tarnwick::lottie::LottieError& error) {
     if (std::string(error.what()).find('\n') != std::string::npos) std::abort();

@@ -504,8 +504,11 @@ void Conversion::Write(const TextSink& sink, const Progress& progress) const {
   ExportWriter writer(selection, kTextCeiling, tool_);
   const double lines = static_cast<double>(std::max<std::size_t>(report_.pointLines, 1));
   std::size_t written = 0;
+  // Each tool's text goes on as it is written, so the whole text is never
+  // held: one tool's room serves them all.
   for (const Tool& tool : tools_) {
     WriteTool(writer, *comp_, tool, tool.number);
+    writer.Drain([&](std::string_view piece) { sink(piece.data(), piece.size()); });
     written += tool.entries.size() * tool.mask->outline.VertexCount();
     if (progress) progress(static_cast<double>(written) / lines);
   }

@@ -83,7 +83,8 @@ const Composition& FindComposition(const LottieFile& file, const std::string& wa
 // The main composition, then every precomposition that holds masks.
 std::vector<CompositionChoice> CompositionChoices(const LottieFile& file);
 
-// Takes each piece of the text as it is written.
+// Takes each piece of the text as it is written, in order (a tool's text,
+// then the next); the text is the pieces joined.
 using TextSink = std::function<void(const char* bytes, std::size_t size)>;
 // Told how far the writing is, from 0 to 1, as it goes.
 using Progress = std::function<void(double done)>;

@@ -368,19 +368,19 @@ bool Walk(simdjson::ondemand::value value, JsonBuilder& builder) {
       return builder.end_object();
     }
     case json_type::number: {
-      simdjson::ondemand::number_type kind{};
-      if (value.get_number_type().get(kind)) return false;
-      if (kind == simdjson::ondemand::number_type::signed_integer) {
-        int64_t number = 0;
-        return !value.get_int64().get(number) && builder.number_integer(number);
+      // Parsed once; its kind read from the parsed number.
+      simdjson::ondemand::number number;
+      if (value.get_number().get(number)) return false;
+      switch (number.get_number_type()) {
+        case simdjson::ondemand::number_type::signed_integer:
+          return builder.number_integer(number.get_int64());
+        case simdjson::ondemand::number_type::unsigned_integer:
+          return builder.number_unsigned(number.get_uint64());
+        default: {
+          static const std::string kNoToken;
+          return builder.number_float(number.get_double(), kNoToken);
+        }
       }
-      if (kind == simdjson::ondemand::number_type::unsigned_integer) {
-        uint64_t number = 0;
-        return !value.get_uint64().get(number) && builder.number_unsigned(number);
-      }
-      double number = 0;
-      static const std::string kNoToken;
-      return !value.get_double().get(number) && builder.number_float(number, kNoToken);
     }
     case json_type::string: {
       std::string_view text;

@@ -33,7 +33,7 @@ TEST(ConversionPreview, GeometryIsTheTextReadBack) {
     options.everyFrame = c.everyFrame;
     const lottie::Conversion conversion(file, options, c.file);
     std::string text;
-    conversion.Write([&](const char* bytes, std::size_t size) { text.assign(bytes, size); });
+    conversion.Write([&](const char* bytes, std::size_t size) { text.append(bytes, size); });
     const sim::Settings read = sim::ReadSettings(text);
     const sim::Settings drawn = sim::SettingsOf(conversion);
     EXPECT_EQ(drawn.maskWidth, read.maskWidth);
@@ -86,7 +86,7 @@ TEST(ConversionPreview, DrawnKeyframesKeepTheEndsWithinTheBudget) {
   const struct {
     std::size_t keyframes, points, polylines, drawn;
   } cases[] = {{1, 10, 1, 1},      {150, 10, 1, 150},  {500, 10, 1, 200},
-               {100, 1000, 2, 20}, {100, 1000, 10, 4}, {100, 100000, 1, 2}};
+               {100, 1000, 2, 8}, {100, 1000, 10, 2}, {100, 100000, 1, 2}};
   for (const auto& c : cases) {
     const std::vector<std::size_t> drawn = sim::DrawnKeyframes(c.keyframes, c.points, c.polylines);
     EXPECT_EQ(drawn.size(), c.drawn);

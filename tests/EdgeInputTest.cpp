@@ -72,7 +72,7 @@ TEST(EdgeInput, FuzzRegressions) {
           options.everyFrame = everyFrame;
           const lottie::Conversion conversion(file, options, name);
           std::string text;
-          conversion.Write([&](const char* chars, std::size_t size) { text.assign(chars, size); });
+          conversion.Write([&](const char* chars, std::size_t size) { text.append(chars, size); });
           EXPECT_NO_THROW(sim::ReadSettings(text)) << name;
         }
       } catch (const lottie::LottieError& error) {

@@ -26,7 +26,7 @@ Converted Convert(const std::string& json, lottie::ConversionOptions options = {
   const lottie::Conversion conversion(file, options, "test.json");
   Converted converted;
   conversion.Write(
-      [&](const char* bytes, std::size_t size) { converted.text.assign(bytes, size); });
+      [&](const char* bytes, std::size_t size) { converted.text.append(bytes, size); });
   converted.report = conversion.report();
   return converted;
 }

@@ -39,7 +39,7 @@ lottie::ConversionReport Report(const std::string& json, const lottie::Conversio
   const lottie::LottieFile file = lottie::ReadLottieText(json, "test.json");
   const lottie::Conversion conversion(file, options, "test.json");
   if (text)
-    conversion.Write([&](const char* bytes, std::size_t size) { text->assign(bytes, size); });
+    conversion.Write([&](const char* bytes, std::size_t size) { text->append(bytes, size); });
   return conversion.report();
 }
 

@@ -54,7 +54,7 @@ int Convert(const tarnwick::lottie::ConversionOptions& options) {
       tarnwick::lottie::FindComposition(*gFile, options.composition, gSource));
   tarnwick_progress(kConverting, 0);
   const tarnwick::lottie::Conversion conversion(*gFile, options, gSource);
-  conversion.Write([](const char* text, std::size_t length) { gParts[kText].assign(text, length); },
+  conversion.Write([](const char* text, std::size_t length) { gParts[kText].append(text, length); },
                    [](double done) { tarnwick_progress(kConverting, done); });
   gParts[kMessage] = tarnwick::lottie::Summary(conversion.report());
   gParts[kReport] = tarnwick::lottie::ReportJson(conversion.report());

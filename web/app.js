@@ -7,7 +7,7 @@
 'use strict';
 
 // A text longer than this is shown by its start; Copy and Download carry all.
-const SHOWN_AT_MOST = 1000000;
+const SHOWN_AT_MOST = 100000;
 // Work that takes longer than this shows its progress.
 const PROGRESS_AFTER_MS = 500;
 const PHASES = ['Reading', 'Converting', 'Drawing'];

@@ -17,7 +17,7 @@ constexpr std::size_t kMaxDrawnKeyframes = 200;
 // And at most about this many points in all (the share of each polyline,
 // never fewer than its first and last keyframe), so a picture of a million
 // point lines stays one a browser draws at once.
-constexpr std::size_t kMaxDrawnPoints = 40000;
+constexpr std::size_t kMaxDrawnPoints = 16000;
 
 // Which keyframes of a polyline are drawn, by index: all, or the first, the
 // last and evenly spaced ones between, within kMaxDrawnKeyframes and the
