@@ -405,8 +405,10 @@ Conversion::Conversion(const LottieFile& file, const ConversionOptions& options,
                        const std::string& source)
     : comp_(&FindComposition(file, options.composition, source)), tool_(options.tool) {
   const Composition& comp = *comp_;
-  report_.composition = {comp.id,     comp.name,      comp.width,
-                         comp.height, file.frameRate, comp.id.empty() ? comp.firstFrame : 0.0};
+  report_.composition = {comp.id,         comp.name,
+                         comp.width,      comp.height,
+                         file.frameRate,  comp.id.empty() ? comp.firstFrame : 0.0,
+                         comp.lastFrame};
   if (!comp.problem.empty()) throw LottieError(source + ": " + comp.problem);
   if (comp.MaskCount() == 0) {
     std::string with;
@@ -482,12 +484,31 @@ void Conversion::PlanLayer(const Composition& comp, const Layer& layer,
 
 Conversion::~Conversion() = default;
 
+bool Conversion::MayDrift(std::size_t tool) const {
+  const Tool& planned = tools_[tool];
+  if (planned.moves) return true;
+  const std::vector<ShapeKeyframe>& keys = planned.mask->outline.keys();
+  for (std::size_t k = 0; k + 1 < keys.size(); ++k) {
+    const Easing& easing = keys[k].easing;
+    // The outline eases by its first dimension's curve; a straight one is
+    // Fusion's own linear move.
+    const bool straight = easing.outX[0] == easing.outY[0] && easing.inX[0] == easing.inY[0];
+    if (keys[k].hold || !straight || keys[k].time != std::floor(keys[k].time)) return true;
+  }
+  return false;
+}
+
 void Conversion::Outline(std::size_t tool, std::size_t entry,
                          std::vector<NormalisedPoint>& points) const {
+  OutlineAt(tool, tools_[tool].entries[entry].time, points);
+}
+
+void Conversion::OutlineAt(std::size_t tool, double frame,
+                           std::vector<NormalisedPoint>& points) const {
   const Tool& planned = tools_[tool];
   Shape scratch;
-  const ShapeView shape = planned.mask->outline.At(planned.entries[entry].time, scratch);
-  const KeyframeEntry placed = PlacementAt(*comp_, planned, planned.entries[entry], shape.size());
+  const ShapeView shape = planned.mask->outline.At(frame, scratch);
+  const KeyframeEntry placed = PlacementAt(*comp_, planned, Entry{0, frame}, shape.size());
   points.clear();
   for (std::size_t k = 0; k < shape.size(); ++k) {
     points.push_back(ConvertVertex(VertexOf(shape, k), placed.anchor, placed.position,

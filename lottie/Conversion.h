@@ -7,6 +7,7 @@
 #ifndef TARNWICK_LOTTIE_CONVERSION_H
 #define TARNWICK_LOTTIE_CONVERSION_H
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -29,6 +30,17 @@ struct ConversionOptions {
   bool names = false;                  // tools named after their layer and mask, not numbered
 };
 
+// Where Fusion's linear moves between the keys written part from where the
+// host draws the mask: the composition's frames on which a point (or a
+// handle's end) is more than kDriftPixels off, as ranges, and the most.
+constexpr double kDriftPixels = 0.5;
+struct Drift {
+  bool measured = false;
+  std::vector<std::array<int32_t, 2>> ranges;  // first and last frame of each
+  double largest = 0;                          // pixels
+  int32_t at = 0;                              // the frame of the largest
+};
+
 struct ToolReport {
   std::string tool;  // Polygon3
   std::size_t layer = 0;
@@ -39,6 +51,7 @@ struct ToolReport {
   std::vector<int32_t> frames;
   bool movesBetweenKeys = false;
   bool closed = true;
+  Drift drift;
 };
 
 struct CompositionReport {
@@ -48,6 +61,7 @@ struct CompositionReport {
   int32_t height = 0;
   double frameRate = 0;
   double firstFrame = 0;
+  double lastFrame = 0;
 };
 
 // A layer's masks combine into one matte: the output of its last tool.
@@ -110,6 +124,13 @@ class Conversion {
   // `entry`, as the text writes it before its numbers are formatted: what a
   // preview draws without reading the text back.
   void Outline(std::size_t tool, std::size_t entry, std::vector<NormalisedPoint>& points) const;
+  // The same where the host draws the mask at composition frame `frame`
+  // (what --every-frame writes on a whole frame).
+  void OutlineAt(std::size_t tool, double frame, std::vector<NormalisedPoint>& points) const;
+  // Whether Fusion may part from the host between the keys written: the
+  // layer or a parent moves, or the outline eases or holds between keys.
+  bool MayDrift(std::size_t tool) const;
+  void RecordDrift(std::size_t tool, Drift drift) { report_.tools[tool].drift = std::move(drift); }
 
   struct Tool;
 

@@ -1,5 +1,6 @@
 #include "lottie/Model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -74,6 +75,8 @@ Layer ReadLayer(JsonValue json, std::size_t position, const std::string& where) 
   if (json.Get("parent").IsNumber()) layer.parent = json.Get("parent").Number();
   layer.name = StringOf(json.Get("nm"));
   layer.threeD = json.Get("ddd").Bool();
+  layer.inFrame = json.Get("ip").IsNumber() ? json.Get("ip").Number() : 0.0;
+  layer.outFrame = json.Get("op").IsNumber() ? json.Get("op").Number() : 0.0;
   layer.autoOrient = json.Get("ao").Bool();
   layer.transform = ReadTransform(json.Get("ks"), where + ".ks");
   const JsonValue masks = json.Get("masksProperties");
@@ -162,6 +165,12 @@ void SizePrecomposition(Composition& comp, JsonValue asset, JsonValue root,
   }
 }
 
+// A precomposition has no frames of its own: from its frame 0 to the last
+// any of its layers shows.
+void SpanPrecomposition(Composition& comp) {
+  for (const Layer& layer : comp.layers) comp.lastFrame = std::max(comp.lastFrame, layer.outFrame - 1);
+}
+
 // The main composition's size; a fault in it is the main composition's
 // own, so a precomposition can still be chosen.
 void SizeMain(Composition& comp, JsonValue root) {
@@ -202,6 +211,7 @@ LottieFile ReadLottie(std::shared_ptr<const JsonDocument> doc, const std::string
     file.main.name = StringOf(root.Get("nm"));
     SizeMain(file.main, root);
     file.main.firstFrame = root.Get("ip").IsNumber() ? root.Get("ip").Number() : 0.0;
+    file.main.lastFrame = root.Get("op").IsNumber() ? root.Get("op").Number() - 1 : 0.0;
     const std::vector<JsonValue> assets = root.Get("assets").Elements();
     for (std::size_t n = 0; n < assets.size(); ++n) {
       if (!assets[n].IsObject() || !assets[n].Get("layers")) continue;  // images, fonts
@@ -210,6 +220,7 @@ LottieFile ReadLottie(std::shared_ptr<const JsonDocument> doc, const std::string
       comp.id = StringOf(assets[n].Get("id"));
       comp.name = StringOf(assets[n].Get("nm"));
       SizePrecomposition(comp, assets[n], root, where);
+      SpanPrecomposition(comp);
       file.precompositions.push_back(std::move(comp));
     }
     return file;

@@ -39,6 +39,7 @@ struct Layer {
   std::string name;
   bool threeD = false;
   bool autoOrient = false;
+  double inFrame = 0, outFrame = 0;  // "ip" and "op"
   Transform transform;
   std::vector<Mask> masks;
 };
@@ -49,6 +50,7 @@ struct Composition {
   int32_t width = 0;
   int32_t height = 0;
   double firstFrame = 0;
+  double lastFrame = 0;  // the last frame shown: "op" less one (a precomposition's layers')
   std::vector<Layer> layers;
   std::size_t maskCount = 0;
   // Why the composition cannot be converted, when it cannot: kept until it

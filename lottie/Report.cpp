@@ -1,5 +1,6 @@
 #include "lottie/Report.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -43,7 +44,34 @@ std::string ModeName(char mode) {
   }
 }
 
+// Largest distances to a hundredth of a pixel, so the report stays
+// readable and the same on every platform.
+double Hundredths(double value) {
+  return std::round(value * 100) / 100;
+}
+
+nlohmann::json DriftJson(const Drift& drift) {
+  nlohmann::json ranges = nlohmann::json::array();
+  for (const auto& range : drift.ranges) ranges.push_back({range[0], range[1]});
+  return {{"frames", ranges}, {"largest_px", Hundredths(drift.largest)}, {"at_frame", drift.at}};
+}
+
 }  // namespace
+
+std::string DriftLine(const ToolReport& tool) {
+  std::ostringstream line;
+  line.setf(std::ios::fixed);
+  line.precision(1);
+  line << tool.tool << " (layer " << tool.layer << " \"" << tool.layerName << "\", mask "
+       << tool.mask << "): up to " << tool.drift.largest << " px off between keys on frames ";
+  for (std::size_t n = 0; n < tool.drift.ranges.size(); ++n) {
+    const auto& range = tool.drift.ranges[n];
+    line << (n == 0 ? "" : ", ") << range[0];
+    if (range[1] != range[0]) line << "\u2013" << range[1];
+  }
+  line << "; --every-frame matches every frame";
+  return line.str();
+}
 
 std::string Summary(const ConversionReport& report) {
   const CompositionReport& comp = report.composition;
@@ -62,7 +90,8 @@ std::string ReportJson(const ConversionReport& report) {
                          {"width", comp.width},
                          {"height", comp.height},
                          {"frame_rate", comp.frameRate},
-                         {"first_frame", comp.firstFrame}};
+                         {"first_frame", comp.firstFrame},
+                         {"last_frame", comp.lastFrame}};
   json["tools"] = nlohmann::json::array();
   for (const ToolReport& tool : report.tools) {
     json["tools"].push_back({{"tool", tool.tool},
@@ -73,6 +102,7 @@ std::string ReportJson(const ConversionReport& report) {
                              {"mask_name", tool.maskName},
                              {"frames", tool.frames},
                              {"moves_between_keys", tool.movesBetweenKeys}});
+    if (tool.drift.measured) json["tools"].back()["drift"] = DriftJson(tool.drift);
   }
   json["mattes"] = nlohmann::json::array();
   for (const MatteReport& matte : report.mattes) {
@@ -101,6 +131,13 @@ std::string MasksJson(const Composition& comp) {
                       {"mode", ModeName(layer.masks[m].mode)}});
     }
   }
+  return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string PathsJson(const std::vector<std::array<std::string, 3>>& paths) {
+  nlohmann::json json = nlohmann::json::array();
+  for (const auto& [tool, kind, d] : paths)
+    json.push_back({{"tool", tool}, {"kind", kind}, {"d", d}});
   return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -3,6 +3,7 @@
 #ifndef TARNWICK_LOTTIE_REPORT_H
 #define TARNWICK_LOTTIE_REPORT_H
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace tarnwick::lottie {
 
 // "3 masks from the main composition "Name", 1920 x 1080 at 25 fps".
 std::string Summary(const ConversionReport& report);
+// "Polygon3 (layer 2 "Arm", mask 0): up to 14.2 px off between keys on
+// frames 13–23; --every-frame matches every frame", for a tool that drifts.
+std::string DriftLine(const ToolReport& tool);
 // The report as JSON: composition, tools, mattes, not_carried.
 std::string ReportJson(const ConversionReport& report);
 // The compositions as JSON: [{"id", "name", "masks"}], the main one first.
@@ -20,6 +24,8 @@ std::string ChoicesJson(const std::vector<CompositionChoice>& choices);
 // "mask", "mask_name", "mode"}] in layer and mask order; the mode as the
 // host names it.
 std::string MasksJson(const Composition& comp);
+// A frame's outlines as JSON: [{"tool", "kind", "d"}].
+std::string PathsJson(const std::vector<std::array<std::string, 3>>& paths);
 // Lines of text as a JSON list of strings.
 std::string LinesJson(const std::vector<std::string>& lines);
 

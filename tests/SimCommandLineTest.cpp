@@ -368,6 +368,13 @@ TEST(SimCommandLine, LottieFilesBecomeSettingsText) {
   } cases[] = {
       {"a real export", source + "tests/lottie/lottie-web/dalek.json --out out.setting", 0,
        "11 masks from the main composition, 1920 x 1080 at 30 fps"},
+      {"a frame drawn",
+       source + "examples/lottie/moving-window.json --out out.setting "
+                "--preview frame.svg --frame 12",
+       0, "2 masks"},
+      {"a frame without a preview",
+       source + "examples/lottie/moving-window.json --out keep.setting --frame 12", 2,
+       "--frame requires --preview"},
       {"modes, opacity and a layer's chain",
        source + "tests/lottie/chained-masks.json --out out.setting", 0,
        "7 masks from the main composition \"Chained masks\""},
@@ -386,9 +393,12 @@ TEST(SimCommandLine, LottieFilesBecomeSettingsText) {
       {"--comp naming nothing",
        source + "tests/lottie/lottie-web/starfish.json --comp comp_9 --out keep.setting", 2,
        "--comp comp_9 names no precomposition; it has comp_1"},
-      {"a moving mask is named", source + "examples/lottie/moving-window.json --out out.setting", 0,
-       "Polygon0 (layer 1 \"Plate\", mask 0): moves between keys; --every-frame matches every "
-       "frame"},
+      {"a mask Fusion moves away from the host is named",
+       source + "examples/lottie/moving-window.json --out out.setting", 0,
+       "Polygon0 (layer 1 \"Plate\", mask 0): up to 56.6 px off between keys on frames "
+       "1\u2013"
+       "23, 25\u2013"
+       "47; --every-frame matches every frame"},
       {"broken JSON", "broken.json --out keep.setting", 2,
        "broken.json: line 2, column 1: not JSON"},
       {"a scene, not a Lottie file", "scene.json --out keep.setting", 2,

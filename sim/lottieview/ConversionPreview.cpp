@@ -1,7 +1,11 @@
 #include "sim/lottieview/ConversionPreview.h"
 
+#include <array>
+#include <string>
 #include <vector>
 
+#include "lottie/FrameView.h"
+#include "lottie/Report.h"
 #include "sim/settings/Preview.h"
 
 namespace tarnwick::sim {
@@ -40,6 +44,45 @@ std::vector<std::string> WriteConversionPreview(std::ostream& out,
                                                 const lottie::Conversion& conversion,
                                                 Legend legend) {
   return WritePreview(out, SettingsOf(conversion), legend);
+}
+
+namespace {
+
+SettingsKeyframe OutlineOf(const std::vector<NormalisedPoint>& points, bool closed) {
+  SettingsKeyframe outline;
+  outline.closed = closed;
+  outline.points.reserve(points.size());
+  for (const NormalisedPoint& p : points)
+    outline.points.push_back({p.X, p.Y, p.LX, p.LY, p.RX, p.RY});
+  return outline;
+}
+
+}  // namespace
+
+std::vector<FrameOutline> FrameOutlines(const lottie::Conversion& conversion, double frame) {
+  const std::vector<lottie::ToolAtFrame> tools = lottie::AtFrame(conversion, frame);
+  std::vector<FrameOutline> outlines;
+  for (std::size_t t = 0; t < tools.size(); ++t) {
+    const std::string& name = conversion.report().tools[t].tool;
+    outlines.push_back({name, "fusion", OutlineOf(tools[t].fusion, tools[t].closed)});
+    outlines.push_back({name, "host", OutlineOf(tools[t].host, tools[t].closed)});
+  }
+  return outlines;
+}
+
+void WriteConversionFrame(std::ostream& out, const lottie::Conversion& conversion, double frame) {
+  const lottie::CompositionReport& comp = conversion.report().composition;
+  WriteFrameView(out, comp.width, comp.height, frame, FrameOutlines(conversion, frame));
+}
+
+std::string FramePathsJson(const lottie::Conversion& conversion, double frame) {
+  const lottie::CompositionReport& comp = conversion.report().composition;
+  std::vector<std::array<std::string, 3>> paths;
+  for (const FrameOutline& outline : FrameOutlines(conversion, frame)) {
+    paths.push_back(
+        {outline.tool, outline.kind, OutlinePath(outline.outline, comp.width, comp.height)});
+  }
+  return lottie::PathsJson(paths);
 }
 
 }  // namespace tarnwick::sim

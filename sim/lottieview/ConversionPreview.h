@@ -24,6 +24,17 @@ std::vector<std::string> WriteConversionPreview(std::ostream& out,
                                                 const lottie::Conversion& conversion,
                                                 Legend legend = Legend::kInPicture);
 
+// Every tool at composition frame `frame`: as Fusion will move it, and
+// where the host draws it.
+std::vector<FrameOutline> FrameOutlines(const lottie::Conversion& conversion, double frame);
+
+// The picture of one frame.
+void WriteConversionFrame(std::ostream& out, const lottie::Conversion& conversion, double frame);
+
+// The frame's outlines as JSON for the page to draw: [{"tool", "kind",
+// "d"}], path data in the composition's pixels.
+std::string FramePathsJson(const lottie::Conversion& conversion, double frame);
+
 }  // namespace tarnwick::sim
 
 #endif

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "lottie/Conversion.h"
+#include "lottie/FrameView.h"
 #include "lottie/Report.h"
 #include "sim/lottieview/ConversionPreview.h"
 #include "sim/scene/InputFile.h"
@@ -14,19 +15,14 @@ namespace tarnwick::sim {
 
 namespace {
 
-// What the text leaves out, and the masks that move between their keys,
-// once each on standard error.
-void TellWhatIsNotMatched(const lottie::ConversionReport& report, bool everyFrame) {
+// What the text leaves out, and the masks Fusion will move away from where
+// the host draws them between the keys written, once each on standard error.
+void TellWhatIsNotMatched(const lottie::ConversionReport& report) {
   for (const std::string& line : report.notCarried) {
     std::cerr << "tarnwick-sim: not carried: " << line << "\n";
   }
-  if (everyFrame) return;
   for (const lottie::ToolReport& tool : report.tools) {
-    if (tool.movesBetweenKeys) {
-      std::cerr << "tarnwick-sim: " << tool.tool << " (layer " << tool.layer << " \""
-                << tool.layerName << "\", mask " << tool.mask
-                << "): moves between keys; --every-frame matches every frame\n";
-    }
+    if (!tool.drift.ranges.empty()) std::cerr << "tarnwick-sim: " << lottie::DriftLine(tool) << "\n";
   }
 }
 
@@ -65,6 +61,7 @@ int RunLottie(const LottieOptions& options) {
       file = lottie::ReadLottieText(input.text(), input.readable(), options.file);
     }
     conversion.emplace(*file, ConversionOptionsOf(options), options.file);
+    lottie::MeasureDrift(*conversion);
   } catch (const InputError& error) {
     std::cerr << "tarnwick-sim: " << error.what() << "\n";
     return kExitUnusable;
@@ -86,13 +83,17 @@ int RunLottie(const LottieOptions& options) {
   if (!out.Commit()) return kExitFailed;
   const lottie::ConversionReport& report = conversion->report();
   std::cerr << "tarnwick-sim: " << lottie::Summary(report) << "\n";
-  TellWhatIsNotMatched(report, options.everyFrame);
+  TellWhatIsNotMatched(report);
   if (reportFile.is_open()) {
     reportFile.stream() << lottie::ReportJson(report);
     if (!reportFile.Commit()) return kExitFailed;
   }
   if (preview.is_open()) {
-    WriteConversionPreview(preview.stream(), *conversion);
+    if (options.frame) {
+      WriteConversionFrame(preview.stream(), *conversion, *options.frame);
+    } else {
+      WriteConversionPreview(preview.stream(), *conversion);
+    }
     if (!preview.Commit()) return kExitFailed;
   }
   return kExitSuccess;

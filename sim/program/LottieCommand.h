@@ -2,6 +2,7 @@
 #ifndef TARNWICK_SIM_PROGRAM_LOTTIE_COMMAND_H
 #define TARNWICK_SIM_PROGRAM_LOTTIE_COMMAND_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct LottieOptions {
   std::string out;  // empty: standard output
   std::string report;
   std::string preview;
+  std::optional<double> frame;  // --frame: the preview draws this frame
 };
 
 // Exit status: 0 converted; 1 the composition has no mask; 2 the command

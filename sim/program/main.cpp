@@ -163,8 +163,15 @@ CLI::App* AddLottieCommand(CLI::App& app, tarnwick::sim::LottieOptions& options)
       ->option_text("FILE.setting");
   lottie->add_option("--report", options.report, "write a JSON report to FILE")
       ->option_text("FILE.json");
-  lottie->add_option("--preview", options.preview, "draw the masks as SVG to FILE")
-      ->option_text("FILE.svg");
+  CLI::Option* preview =
+      lottie->add_option("--preview", options.preview, "draw the masks as SVG to FILE")
+          ->option_text("FILE.svg");
+  lottie
+      ->add_option("--frame", options.frame,
+                   "with --preview: draw frame F, each mask as Fusion will move it and, dashed, "
+                   "where the host draws it")
+      ->needs(preview)
+      ->option_text("F");
   StatusFooter(lottie,
                "0 converted; 1 the composition has no mask; 2 the command line or the file cannot "
                "be used; 3 an output could not be written, or memory ran out.");

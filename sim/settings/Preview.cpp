@@ -287,6 +287,36 @@ std::vector<std::size_t> DrawnKeyframes(std::size_t keyframes, std::size_t point
   return chosen;
 }
 
+std::string OutlinePath(const SettingsKeyframe& outline, double width, double height) {
+  if (outline.points.empty()) return std::string();
+  Numbers numbers;
+  const std::string path = PathData(Frame{width, height}, outline, numbers);
+  return numbers.finite() ? path : std::string();
+}
+
+void WriteFrameView(std::ostream& out, double width, double height, double frame,
+                    const std::vector<FrameOutline>& outlines) {
+  const double scale = std::max(width, height) / 1920.0;
+  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << Coordinate(width) << " "
+      << Coordinate(height) << "\" width=\"" << Coordinate(width) << "\" height=\""
+      << Coordinate(height) << "\">\n";
+  out << "  <rect class=\"frame\" x=\"0\" y=\"0\" width=\"" << Coordinate(width) << "\" height=\""
+      << Coordinate(height) << "\" fill=\"#202020\"/>\n";
+  for (const FrameOutline& outline : outlines) {
+    const std::string path = OutlinePath(outline.outline, width, height);
+    if (path.empty()) continue;
+    const bool host = outline.kind == "host";
+    out << "  <path data-tool=\"" << Escape(outline.tool) << "\" data-frame=\"" << FrameText(frame)
+        << "\" data-kind=\"" << Escape(outline.kind) << "\" fill=\"none\" stroke=\""
+        << (host ? "#e0e0e0" : "#3b82f6") << "\" stroke-width=\"" << Coordinate(scale * 2) << "\"";
+    if (host)
+      out << " stroke-dasharray=\"" << Coordinate(scale * 8) << " " << Coordinate(scale * 6)
+          << "\"";
+    out << " d=\"" << path << "\"/>\n";
+  }
+  out << "</svg>\n";
+}
+
 std::string PreviewNumber(double v) {
   return Coordinate(v);
 }

@@ -25,6 +25,24 @@ constexpr std::size_t kMaxDrawnPoints = 16000;
 std::vector<std::size_t> DrawnKeyframes(std::size_t keyframes, std::size_t pointsPerKeyframe,
                                         std::size_t polylines);
 
+// An outline's path data on a frame of width x height pixels, as the
+// picture draws it; empty when a number of it is not finite.
+std::string OutlinePath(const SettingsKeyframe& outline, double width, double height);
+
+// One outline of a frame view: a tool's as Fusion moves it, or where the
+// host draws it (`kind` "fusion" or "host").
+struct FrameOutline {
+  std::string tool;
+  std::string kind;
+  SettingsKeyframe outline;
+};
+
+// A picture of one frame: the composition's frame, each tool's outline as
+// Fusion will move it (solid) and where the host draws it (dashed), each a
+// path with data-tool, data-frame and data-kind, in the frame's pixels.
+void WriteFrameView(std::ostream& out, double width, double height, double frame,
+                    const std::vector<FrameOutline>& outlines);
+
 // "%.3f", as the picture writes its numbers.
 std::string PreviewNumber(double v);
 
