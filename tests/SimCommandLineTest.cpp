@@ -425,9 +425,9 @@ TEST(SimCommandLine, LottieFilesBecomeSettingsText) {
     EXPECT_EQ(text.rfind("{\r\n\tTools = ordered() {\r\n", 0), 0u);
     EXPECT_EQ(tests::RunHarness(text).status, 0) << "Lua does not read it as settings";
     const std::string report = tests::ReadFile(dir + "/report.json");
-    for (const char* key :
-         {"\"composition\"", "\"frame_rate\"", "\"tools\"", "\"layer_ind\"",
-          "\"moves_between_keys\"", "\"not_carried\"", "\"frames\"", "\"mattes\""}) {
+    for (const char* key : {"\"composition\"", "\"frame_rate\"", "\"tools\"", "\"layer_ind\"",
+                            "\"moves_between_keys\"", "\"not_carried\"", "\"frames\"", "\"mattes\"",
+                            "\"drift\"", "\"last_frame\""}) {
       EXPECT_NE(report.find(key), std::string::npos) << key;
     }
   }
