@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lottie/Conversion.h"
+#include "lottie/FrameView.h"
 #include "lottie/Report.h"
 #include "sim/lottieview/ConversionPreview.h"
 
@@ -25,15 +26,17 @@ EM_JS(void, tarnwick_progress, (int phase, double done), {
 namespace {
 
 // What the last call left, by the index the worker asks for.
-enum Part { kText, kMessage, kReport, kPreview, kChoices, kMasks, kLegend, kParts };
+enum Part { kText, kMessage, kReport, kPreview, kChoices, kMasks, kLegend, kFrame, kParts };
 std::array<std::string, kParts> gParts;
 
 enum Status { kConverted = 0, kNoMasks = 1, kUnusable = 2, kFailed = 3 };
 enum Phase { kReading = 0, kConverting = 1, kDrawing = 2 };
 
-// The open file, read once, and the name it is told by.
+// The open file, read once, and the name it is told by; the last
+// conversion of it, whose frames the page draws.
 std::optional<tarnwick::lottie::LottieFile> gFile;
 std::string gSource;
+std::optional<tarnwick::lottie::Conversion> gConversion;
 
 // The page's ticks, "layer:mask,layer:mask"; "*" for every mask.
 std::optional<std::vector<tarnwick::lottie::MaskPlace>> Picked(const std::string& ticks) {
@@ -53,7 +56,9 @@ int Convert(const tarnwick::lottie::ConversionOptions& options) {
   gParts[kMasks] = tarnwick::lottie::MasksJson(
       tarnwick::lottie::FindComposition(*gFile, options.composition, gSource));
   tarnwick_progress(kConverting, 0);
-  const tarnwick::lottie::Conversion conversion(*gFile, options, gSource);
+  gConversion.reset();
+  tarnwick::lottie::Conversion& conversion = gConversion.emplace(*gFile, options, gSource);
+  tarnwick::lottie::MeasureDrift(conversion);
   conversion.Write([](const char* text, std::size_t length) { gParts[kText].append(text, length); },
                    [](double done) { tarnwick_progress(kConverting, done); });
   gParts[kMessage] = tarnwick::lottie::Summary(conversion.report());
@@ -97,6 +102,7 @@ extern "C" {
 // are the caller's again when it returns. The status as tarnwick-sim
 // lottie's exit status; the message part the line it prints.
 EMSCRIPTEN_KEEPALIVE int tarnwick_open(const char* bytes, std::size_t size, const char* source) {
+  gConversion.reset();
   gFile.reset();
   gSource = source;
   return Guarded([&] {
@@ -123,6 +129,20 @@ EMSCRIPTEN_KEEPALIVE int tarnwick_convert(const char* composition, int everyFram
     gParts[kChoices] = tarnwick::lottie::ChoicesJson(tarnwick::lottie::CompositionChoices(*gFile));
     return Convert(options);
   });
+}
+
+// The last conversion at composition frame `frame`: each tool's outline as
+// Fusion will move it and where the host draws it, as JSON in the frame
+// part ([] when nothing is converted). Leaves the other parts as they are.
+EMSCRIPTEN_KEEPALIVE int tarnwick_frame(double frame) {
+  try {
+    gParts[kFrame] =
+        gConversion ? tarnwick::sim::FramePathsJson(*gConversion, frame) : std::string("[]");
+    return kConverted;
+  } catch (const std::exception&) {
+    gParts[kFrame] = "[]";
+    return kFailed;
+  }
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tarnwick_part(int part) {

@@ -3,7 +3,7 @@
 // The worker keeps the file read, so a new choice converts it again without
 // reading it again; a request still running when a new one comes is stopped
 // (its worker ended and a new one started), as is a converter that stopped.
-/* global TARNWICK_WORKER_SOURCE */
+/* global TARNWICK_WORKER_SOURCE, FrameView */
 'use strict';
 
 // A text longer than this is shown by its start; Copy and Download carry all.
@@ -39,6 +39,16 @@ let running = 0;          // the request it is working on, 0 when idle
 let progressTimer = null;
 
 let current = { name: '', file: null };   // the file being converted
+
+// Frames are asked of the worker that holds the conversion.
+const frames = new FrameView({
+  slider: document.getElementById('frame'),
+  number: document.getElementById('frame-number'),
+  marks: document.getElementById('drift-marks'),
+  view: document.getElementById('frame-view'),
+  animation: document.getElementById('animation'),
+  outlines: document.getElementById('frame-outlines'),
+}, (frame) => worker?.postMessage({ frame }));
 let converted = null;                     // the whole text, as bytes
 let latest = 0;                           // the newest request: older answers are dropped
 let urls = [];                            // blob URLs of what is shown
@@ -147,6 +157,7 @@ function show(answer) {
   fillCompositions(answer.choices);
   fillMasks(answer.masks, answer.listKey);
   if (answer.status !== 0) {
+    frames.clear();
     say(answer.message, true);
     return;
   }
@@ -166,6 +177,7 @@ function show(answer) {
   page.notCarriedTitle.hidden = notCarried.length === 0;
   page.notCarried.replaceChildren(...listItems(notCarried));
   say(answer.message, false);
+  frames.converted(JSON.parse(answer.report), current.file, `${fileNumber}`);
 }
 
 function options(chosen) {
@@ -241,6 +253,7 @@ async function convert() {
 
 function stopped(id, line) {
   stopWorker();
+  frames.clear();
   hideProgress();
   pending.delete(id);
   if (id !== latest) return;
@@ -250,6 +263,10 @@ function stopped(id, line) {
 }
 
 function answered(data) {
+  if (data.frame !== undefined) {
+    frames.drawOutlines(data.frame, data.paths);
+    return;
+  }
   if (data.progress) {
     if (data.id === latest) showProgress(data.progress.phase, data.progress.done);
     return;

@@ -8,7 +8,9 @@
 'use strict';
 
 const converterReady = createConverter();
-const PART = { text: 0, message: 1, report: 2, preview: 3, choices: 4, masks: 5, legend: 6 };
+const PART = {
+  text: 0, message: 1, report: 2, preview: 3, choices: 4, masks: 5, legend: 6, frame: 7,
+};
 
 function part(converter, which) {
   const start = converter._tarnwick_part(which);
@@ -29,9 +31,19 @@ function open(converter, name, bytes) {
   return status;
 }
 
+// A frame of the last conversion: each tool's outlines at it.
+function frame(converter, id, at) {
+  converter._tarnwick_frame(at);
+  self.postMessage({ id, frame: at, paths: decode(converter, PART.frame) });
+}
+
 self.onmessage = async (event) => {
   const { id, file, options } = event.data;
   const converter = await converterReady;
+  if (event.data.frame !== undefined) {
+    frame(converter, id, event.data.frame);
+    return;
+  }
   self.tarnwickRequest = id;
   try {
     let status = file ? open(converter, file.name, file.bytes) : 0;

@@ -4,10 +4,11 @@
 //   node --test page.test.mjs   (tools/dev test runs it after tools/dev web)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  root, scratch, launch, page, requests, commandLine, message, open, change, downloaded,
+  root, scratch, sim, launch, page, requests, commandLine, message, open, change, downloaded,
   writeRoundMasks, close,
 } from './driver.mjs';
 
@@ -182,9 +183,50 @@ test('the preview fills the page, or the window for a tall composition, with a r
     }
   });
 
+// The paths of one tool's outlines in a picture the command line drew.
+function pathsOf(svg, tool) {
+  const found = {};
+  for (const match of svg.matchAll(/<path data-tool="([^"]*)" data-frame="[^"]*" data-kind="(\w+)"[^>]* d="([^"]*)"/g)) {
+    if (match[1] === tool) found[match[2]] = match[3];
+  }
+  return found;
+}
+
+test('the frame view: the slider moves the outlines over the animation at that frame', async () => {
+  const file = path.join(root, 'examples/lottie/moving-window.json');
+  await open(file);
+  const drawn = (frame) => page().waitForFunction(
+    (at) => document.getElementById('frame-outlines').dataset.frame === at
+      && document.querySelectorAll('#frame-outlines path').length === 4, {}, String(frame));
+  await drawn(0);
+  assert.deepEqual(await page().$eval('#frame', (slider) => [slider.min, slider.max]), ['0', '48']);
+  assert.ok(await page().$eval('#drift-marks', (marks) => marks.children.length) > 0);
+  await page().$eval('#frame', (slider) => {
+    slider.value = '12';
+    slider.dispatchEvent(new Event('input'));
+  });
+  await drawn(12);
+  const svg = path.join(scratch, 'frame.svg');
+  execFileSync(sim, ['lottie', file, '--out', path.join(scratch, 'frame.setting'), '--preview', svg,
+    '--frame', '12'], { stdio: 'ignore' });
+  const expected = pathsOf(fs.readFileSync(svg, 'utf8'), 'Polygon0');
+  const shown = await page().$$eval('#frame-outlines path[data-tool="Polygon0"]',
+    (paths) => Object.fromEntries(paths.map((p) => [p.dataset.kind, p.getAttribute('d')])));
+  assert.deepEqual(shown, expected);
+  assert.notEqual(expected.fusion, expected.host, 'frame 12 lies between keys');
+  // lottie-web drew the animation itself, at that frame.
+  assert.equal(await page().$eval('#animation', (box) => box.dataset.frame), '12');
+  assert.ok(await page().$eval('#animation', (box) => box.querySelector('svg') !== null));
+  await page().focus('#frame');
+  await page().keyboard.press('ArrowRight');
+  await drawn(13);
+  assert.equal(await page().$eval('#frame-number', (number) => number.textContent), '13');
+});
+
 test('the page is usable by keyboard and asks no other host for anything', async () => {
   await open(path.join(root, 'examples/lottie/moving-window.json'));
-  for (const id of ['lottie-file', 'composition', 'tool', 'names', 'every-frame', 'settings-text']) {
+  for (const id of ['lottie-file', 'composition', 'tool', 'names', 'every-frame', 'settings-text',
+    'frame']) {
     const labelled = await page().$eval(`label[for="${id}"]`, (label) => label.textContent.trim());
     assert.ok(labelled.length > 0, `#${id} has a label`);
   }
