@@ -7,11 +7,14 @@
 #include <string>
 
 #include "lottie/Conversion.h"
+#include "lottie/FrameView.h"
 
 namespace {
 
 // Keeps each input quick: a file may ask for millions of frames of a mask.
 constexpr std::size_t kMostPointLines = 200000;
+// And its frames measured for drift, each a whole outline evaluated.
+constexpr double kMostFrames = 2000;
 
 void Convert(const tarnwick::lottie::LottieFile& file, bool everyFrame, tarnwick::MaskTool tool) {
   try {
@@ -19,8 +22,13 @@ void Convert(const tarnwick::lottie::LottieFile& file, bool everyFrame, tarnwick
     options.everyFrame = everyFrame;
     options.tool = tool;
     options.names = tool == tarnwick::MaskTool::kBSpline;  // names from the file's own text
-    const tarnwick::lottie::Conversion conversion(file, options, "input");
+    tarnwick::lottie::Conversion conversion(file, options, "input");
     if (conversion.report().pointLines > kMostPointLines) return;
+    const tarnwick::lottie::CompositionReport& comp = conversion.report().composition;
+    if (comp.lastFrame - comp.firstFrame < kMostFrames) {
+      tarnwick::lottie::MeasureDrift(conversion);
+      (void)tarnwick::lottie::AtFrame(conversion, comp.firstFrame + 0.5);
+    }
     std::size_t size = 0;
     conversion.Write([&](const char*, std::size_t bytes) { size += bytes; });
     if (size == 0) std::abort();  // a text always has its head and tail

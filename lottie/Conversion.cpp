@@ -405,9 +405,8 @@ Conversion::Conversion(const LottieFile& file, const ConversionOptions& options,
                        const std::string& source)
     : comp_(&FindComposition(file, options.composition, source)), tool_(options.tool) {
   const Composition& comp = *comp_;
-  report_.composition = {comp.id,         comp.name,
-                         comp.width,      comp.height,
-                         file.frameRate,  comp.id.empty() ? comp.firstFrame : 0.0,
+  report_.composition = {comp.id,       comp.name,      comp.width,
+                         comp.height,   file.frameRate, comp.id.empty() ? comp.firstFrame : 0.0,
                          comp.lastFrame};
   if (!comp.problem.empty()) throw LottieError(source + ": " + comp.problem);
   if (comp.MaskCount() == 0) {
@@ -483,6 +482,22 @@ void Conversion::PlanLayer(const Composition& comp, const Layer& layer,
 }
 
 Conversion::~Conversion() = default;
+
+std::array<double, 2> Conversion::KeySpan(std::size_t tool) const {
+  const Tool& planned = tools_[tool];
+  std::array<double, 2> span{planned.entries.front().time, planned.entries.front().time};
+  const auto take = [&span](double time) {
+    span = {std::min(span[0], time), std::max(span[1], time)};
+  };
+  for (const Entry& entry : planned.entries) take(static_cast<double>(entry.frame));
+  for (const ShapeKeyframe& key : planned.mask->outline.keys()) take(key.time);
+  for (const Layer* link : Chain(*comp_, *planned.layer)) {
+    for (const Property* property : link->transform.Placing()) {
+      for (const Keyframe& key : property->keys()) take(key.time);
+    }
+  }
+  return span;
+}
 
 bool Conversion::MayDrift(std::size_t tool) const {
   const Tool& planned = tools_[tool];

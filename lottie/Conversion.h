@@ -130,6 +130,10 @@ class Conversion {
   // Whether Fusion may part from the host between the keys written: the
   // layer or a parent moves, or the outline eases or holds between keys.
   bool MayDrift(std::size_t tool) const;
+  // The frames over which anything of the tool changes: its outline's keys,
+  // its keys written and every key placing its layer or a parent. Before
+  // and after them the host and Fusion both hold still.
+  std::array<double, 2> KeySpan(std::size_t tool) const;
   void RecordDrift(std::size_t tool, Drift drift) { report_.tools[tool].drift = std::move(drift); }
 
   struct Tool;

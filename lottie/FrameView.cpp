@@ -64,32 +64,48 @@ class FusionOutline {
   std::vector<NormalisedPoint> blend_;
 };
 
+// Adds frames low to high to the ranges of frames off by more than the
+// threshold, joining the range just before them.
+void TakeDrifting(Drift& drift, int64_t low, int64_t high) {
+  const auto first = static_cast<int32_t>(low);
+  const auto last = static_cast<int32_t>(high);
+  if (!drift.ranges.empty() && drift.ranges.back()[1] == first - 1) {
+    drift.ranges.back()[1] = last;
+  } else {
+    drift.ranges.push_back({first, last});
+  }
+}
+
 Drift DriftOf(const Conversion& conversion, std::size_t tool) {
   Drift drift;
-  drift.measured = true;
-  if (!conversion.MayDrift(tool)) return drift;
+  if (!conversion.MayDrift(tool)) {
+    drift.measured = true;
+    return drift;
+  }
   const CompositionReport& comp = conversion.report().composition;
-  const double width = comp.width;
-  const double height = comp.height;
-  FusionOutline fusion(conversion, tool);
-  std::vector<NormalisedPoint> host;
   const auto first = static_cast<int64_t>(std::ceil(comp.firstFrame));
   const auto last = static_cast<int64_t>(std::floor(comp.lastFrame));
-  for (int64_t frame = first; frame <= last; ++frame) {
+  // Outside the keys nothing moves: each side holds what it has at the
+  // nearest key, so only the frames between them (and one either side)
+  // are measured, and the ends stand for the frames beyond.
+  const std::array<double, 2> keys = conversion.KeySpan(tool);
+  const int64_t from = std::max(first, static_cast<int64_t>(std::floor(keys[0])) - 1);
+  const int64_t to = std::min(last, static_cast<int64_t>(std::ceil(keys[1])) + 1);
+  if (to - from > kMostDriftFrames) return drift;  // not measured
+  drift.measured = true;
+  FusionOutline fusion(conversion, tool);
+  std::vector<NormalisedPoint> host;
+  for (int64_t frame = from; frame <= to; ++frame) {
     const auto at = static_cast<double>(frame);
     conversion.OutlineAt(tool, at, host);
-    const double apart = Apart(fusion.At(at), host, width, height);
+    const double apart = Apart(fusion.At(at), host, comp.width, comp.height);
     if (apart > drift.largest) {
       drift.largest = apart;
       drift.at = static_cast<int32_t>(frame);
     }
     if (!(apart > kDriftPixels)) continue;
-    const auto f = static_cast<int32_t>(frame);
-    if (!drift.ranges.empty() && drift.ranges.back()[1] == f - 1) {
-      drift.ranges.back()[1] = f;
-    } else {
-      drift.ranges.push_back({f, f});
-    }
+    // The ends stand for the frames beyond them, up to the composition's.
+    TakeDrifting(drift, frame == from ? first : frame, frame == to ? last : frame);
   }
   return drift;
 }

@@ -5,6 +5,7 @@
 #ifndef TARNWICK_LOTTIE_FRAME_VIEW_H
 #define TARNWICK_LOTTIE_FRAME_VIEW_H
 
+#include <cstdint>
 #include <vector>
 
 #include "export/VertexConversion.h"
@@ -25,6 +26,10 @@ std::vector<ToolAtFrame> AtFrame(const Conversion& conversion, double frame);
 // outlines (vertices and handles' ends), on the composition's pixels.
 double Apart(const std::vector<NormalisedPoint>& a, const std::vector<NormalisedPoint>& b,
              double width, double height);
+
+// The most frames of one tool's keys that are measured; past it the drift
+// is left unmeasured (a file may key a layer a billion frames apart).
+constexpr int64_t kMostDriftFrames = 100000;
 
 // Measures every tool's drift over the composition's whole frames and
 // records it in the report: none for a tool that cannot drift.

@@ -168,7 +168,8 @@ void SizePrecomposition(Composition& comp, JsonValue asset, JsonValue root,
 // A precomposition has no frames of its own: from its frame 0 to the last
 // any of its layers shows.
 void SpanPrecomposition(Composition& comp) {
-  for (const Layer& layer : comp.layers) comp.lastFrame = std::max(comp.lastFrame, layer.outFrame - 1);
+  for (const Layer& layer : comp.layers)
+    comp.lastFrame = std::max(comp.lastFrame, layer.outFrame - 1);
 }
 
 // The main composition's size; a fault in it is the main composition's

@@ -66,6 +66,8 @@ TEST(ConversionPreview, GeometryIsTheTextReadBack) {
   }
 }
 
+// Against the C library's own "%.3f" where it is the GNU one.
+#ifndef _WIN32
 TEST(ConversionPreview, NumbersArePrintfsFixed3) {
   const double cases[] = {0.0,    -0.0,     0.0005, 0.0015, -0.0004, 2.5,    1234.5675,
                           1e-300, 4.9e-324, 1e15,   9.2e15, 1e300,   -1e300, 0.1 + 0.2};
@@ -81,11 +83,13 @@ TEST(ConversionPreview, NumbersArePrintfsFixed3) {
   }
 }
 
+#endif
+
 // Past its budget the picture leaves keyframes out, never the first or last.
 TEST(ConversionPreview, DrawnKeyframesKeepTheEndsWithinTheBudget) {
   const struct {
     std::size_t keyframes, points, polylines, drawn;
-  } cases[] = {{1, 10, 1, 1},      {150, 10, 1, 150},  {500, 10, 1, 200},
+  } cases[] = {{1, 10, 1, 1},     {150, 10, 1, 150},  {500, 10, 1, 200},
                {100, 1000, 2, 8}, {100, 1000, 10, 2}, {100, 100000, 1, 2}};
   for (const auto& c : cases) {
     const std::vector<std::size_t> drawn = sim::DrawnKeyframes(c.keyframes, c.points, c.polylines);

@@ -95,6 +95,17 @@ TEST(LottieFrame, DriftIsWhereFusionsLinearMovesPartFromTheHost) {
   }
 }
 
+// A layer keyed a billion frames apart is not walked frame by frame.
+TEST(LottieFrame, DriftOverTooManyFramesIsLeftUnmeasured) {
+  std::string json =
+      FileOf(std::string(R"({"a":0,"k":)") + kSquare + "}",
+             R"("p":{"a":1,"k":[{"t":0,"s":[0,0,0]},{"t":1000000000,"s":[9,9,0]}]})");
+  json.replace(json.find(R"("op":20)"), 7, R"("op":2000000000)");
+  const lottie::Drift drift = DriftOf(json);
+  EXPECT_FALSE(drift.measured);
+  EXPECT_TRUE(drift.ranges.empty());
+}
+
 // Before the first key and after the last, Fusion holds the key, as the
 // host holds the outline; on a key the two are one.
 TEST(LottieFrame, FusionHoldsBeforeTheFirstKeyAndAfterTheLast) {

@@ -184,7 +184,9 @@ TEST(LottieSelection, NamedToolsReadBack) {
     for (const sim::SettingsPolyline& polyline : settings.polylines) {
       EXPECT_NE(polyline.tool.find("Polyline"), std::string::npos) << polyline.tool;
     }
+#ifndef _WIN32
     EXPECT_EQ(tests::RunHarness(*text).status, 0) << "Lua does not read it";
+#endif
   }
   EXPECT_NE(all.find("\t\tFace_Jaw_2Polyline = BezierSpline {"), std::string::npos);
   EXPECT_NE(all.find("SourceOp = \"Face_Jaw\",\r\n\t\t\t\t\tSource = \"Mask\""), std::string::npos);

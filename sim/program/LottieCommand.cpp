@@ -22,7 +22,8 @@ void TellWhatIsNotMatched(const lottie::ConversionReport& report) {
     std::cerr << "tarnwick-sim: not carried: " << line << "\n";
   }
   for (const lottie::ToolReport& tool : report.tools) {
-    if (!tool.drift.ranges.empty()) std::cerr << "tarnwick-sim: " << lottie::DriftLine(tool) << "\n";
+    if (!tool.drift.ranges.empty())
+      std::cerr << "tarnwick-sim: " << lottie::DriftLine(tool) << "\n";
   }
 }
 
