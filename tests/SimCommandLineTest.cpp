@@ -372,6 +372,10 @@ TEST(SimCommandLine, LottieFilesBecomeSettingsText) {
        source + "examples/lottie/moving-window.json --out out.setting "
                 "--preview frame.svg --frame 12",
        0, "2 masks"},
+      {"a frame that is no number",
+       source + "examples/lottie/moving-window.json --out keep.setting --preview p.svg "
+                "--frame nan",
+       2, "--frame: a frame number from"},
       {"a frame without a preview",
        source + "examples/lottie/moving-window.json --out keep.setting --frame 12", 2,
        "--frame requires --preview"},

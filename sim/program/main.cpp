@@ -4,6 +4,8 @@
 // build of the module. This file reads the command line and hands it to the
 // subcommand; each subcommand's work is in its own library.
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <string>
@@ -171,6 +173,15 @@ CLI::App* AddLottieCommand(CLI::App& app, tarnwick::sim::LottieOptions& options)
                    "with --preview: draw frame F, each mask as Fusion will move it and, dashed, "
                    "where the host draws it")
       ->needs(preview)
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            // A frame the text could key: finite, within 32-bit frame numbers.
+            const double frame = std::strtod(text.c_str(), nullptr);
+            return std::isfinite(frame) && std::fabs(frame) <= 2147483647.0
+                       ? std::string()
+                       : "a frame number from -2147483647 to 2147483647";
+          },
+          "FRAME"))
       ->option_text("F");
   StatusFooter(lottie,
                "0 converted; 1 the composition has no mask; 2 the command line or the file cannot "
