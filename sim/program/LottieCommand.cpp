@@ -3,15 +3,20 @@
 #include <iostream>
 #include <optional>
 
+#include "files/InputFile.h"
+#include "files/OutputFile.h"
 #include "lottie/Conversion.h"
 #include "lottie/FrameView.h"
 #include "lottie/Report.h"
 #include "sim/lottieview/ConversionPreview.h"
-#include "sim/scene/InputFile.h"
 #include "sim/session/ExitStatus.h"
-#include "sim/session/OutputFile.h"
 
 namespace tarnwick::sim {
+
+using files::InputError;
+using files::InputText;
+using files::OutputFile;
+using files::OutputsOwnFiles;
 
 namespace {
 

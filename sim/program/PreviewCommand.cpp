@@ -2,13 +2,18 @@
 
 #include <iostream>
 
-#include "sim/scene/InputFile.h"
+#include "files/InputFile.h"
+#include "files/OutputFile.h"
 #include "sim/session/ExitStatus.h"
-#include "sim/session/OutputFile.h"
 #include "sim/settings/Preview.h"
 #include "sim/settings/SettingsReader.h"
 
 namespace tarnwick::sim {
+
+using files::InputError;
+using files::OutputFile;
+using files::OutputsOwnFiles;
+using files::ReadInputFile;
 
 int RunPreview(const PreviewOptions& options) {
   if (!OutputsOwnFiles({{"the settings text", options.settings}}, {{"--out", options.out}})) {

@@ -6,14 +6,17 @@
 #include <limits>
 #include <vector>
 
+#include "files/InputFile.h"
 #include "sim/scene/Generator.h"
-#include "sim/scene/InputFile.h"
 #include "sim/scene/Join.h"
 #include "sim/scene/Operations.h"
 #include "sim/scene/Scene.h"
 #include "sim/scene/StrictJson.h"
 
 namespace tarnwick::sim {
+
+using files::InputError;
+using files::ReadInputFile;
 
 namespace {
 

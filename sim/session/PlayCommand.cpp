@@ -3,11 +3,11 @@
 #include <iostream>
 #include <vector>
 
+#include "files/OutputFile.h"
 #include "sim/host/SimulatedHost.h"
 #include "sim/scene/Scene.h"
 #include "sim/session/ExitStatus.h"
 #include "sim/session/ModuleLoader.h"
-#include "sim/session/OutputFile.h"
 #include "sim/session/Session.h"
 #include "sim/session/SessionReport.h"
 #include "sim/settings/Preview.h"
@@ -19,6 +19,10 @@
 #endif
 
 namespace tarnwick::sim {
+
+using files::NamedFile;
+using files::OutputFile;
+using files::OutputsOwnFiles;
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "sim/scene/InputFile.h"
+#include "files/InputFile.h"
+#include "files/OutputFile.h"
 #include "sim/scene/Join.h"
 #include "sim/session/ExitStatus.h"
 #include "sim/session/ModuleLoader.h"
-#include "sim/session/OutputFile.h"
 #include "sim/validate/CheckResult.h"
 #include "sim/validate/ChildProcess.h"
 #include "sim/validate/checks/Check.h"
@@ -28,6 +28,10 @@
 #endif
 
 namespace tarnwick::sim {
+
+using files::FolderProblem;
+using files::OutputClash;
+using files::OutputFile;
 
 namespace {
 

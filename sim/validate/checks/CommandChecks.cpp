@@ -1,12 +1,14 @@
 // The command as the user meets it: another command touches nothing, a
 // selection with nothing to export keeps the clipboard, and every example
 // scene gives its text.
+#include "files/InputFile.h"
 #include "host/ResultCodes.h"
-#include "sim/scene/InputFile.h"
 #include "sim/validate/checks/CheckSupport.h"
 #include "tarnwick_config.h"
 
 namespace tarnwick::sim::checks {
+
+using files::FolderProblem;
 
 CheckReport OtherCommand(const CheckContext& context) {
   CheckReport report;

@@ -1,4 +1,4 @@
-#include "sim/scene/InputFile.h"
+#include "files/InputFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace tarnwick::sim {
+namespace tarnwick::files {
 
 namespace fs = std::filesystem;
 
@@ -107,4 +107,4 @@ std::string FolderProblem(const std::string& path) {
   return {};
 }
 
-}  // namespace tarnwick::sim
+}  // namespace tarnwick::files

@@ -5,8 +5,8 @@
 // ("-", /dev/stdout, /proc/self/fd/N) — is written where it is: replacing a
 // device node or a pipe with a file would break every other program that
 // uses it.
-#ifndef TARNWICK_SIM_SESSION_OUTPUT_FILE_H
-#define TARNWICK_SIM_SESSION_OUTPUT_FILE_H
+#ifndef TARNWICK_FILES_OUTPUT_FILE_H
+#define TARNWICK_FILES_OUTPUT_FILE_H
 
 #include <fstream>
 #include <optional>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwick::sim {
+namespace tarnwick::files {
 
 // How an output reaches its target.
 enum class OutputKind {
@@ -75,6 +75,6 @@ std::optional<std::string> OutputClash(const std::vector<NamedFile>& inputs,
 // one line. Outputs not given (empty paths) are left out.
 bool OutputsOwnFiles(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs);
 
-}  // namespace tarnwick::sim
+}  // namespace tarnwick::files
 
 #endif

@@ -1,13 +1,13 @@
 // Reads a file the user named as a whole: one line naming the file and what
 // is wrong when it is missing, a folder or cannot be read.
-#ifndef TARNWICK_SIM_SCENE_INPUT_FILE_H
-#define TARNWICK_SIM_SCENE_INPUT_FILE_H
+#ifndef TARNWICK_FILES_INPUT_FILE_H
+#define TARNWICK_FILES_INPUT_FILE_H
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace tarnwick::sim {
+namespace tarnwick::files {
 
 struct InputError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -42,6 +42,6 @@ class InputText {
 // Why a folder the user named cannot be listed, or empty when it can.
 std::string FolderProblem(const std::string& path);
 
-}  // namespace tarnwick::sim
+}  // namespace tarnwick::files
 
 #endif

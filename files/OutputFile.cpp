@@ -1,4 +1,4 @@
-#include "sim/session/OutputFile.h"
+#include "files/OutputFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-namespace tarnwick::sim {
+namespace tarnwick::files {
 
 namespace fs = std::filesystem;
 
@@ -214,4 +214,4 @@ bool OutputsOwnFiles(const std::vector<NamedFile>& inputs, const std::vector<Nam
   return !clash;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace tarnwick::files
