@@ -21,6 +21,7 @@ rules=(
   "sim/validate: sim/program plugin export lottie web"
   "sim/validate/checks: sim/validate/*.h"
   "sim/program: export web"
+  "converter: sim/scene sim/host sim/session sim/validate sim/program plugin web"
 )
 status=0
 for rule in "${rules[@]}"; do

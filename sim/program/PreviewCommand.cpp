@@ -4,11 +4,14 @@
 
 #include "files/InputFile.h"
 #include "files/OutputFile.h"
-#include "sim/session/ExitStatus.h"
+#include "files/ExitStatus.h"
 #include "sim/settings/Preview.h"
 #include "sim/settings/SettingsReader.h"
 
 namespace tarnwick::sim {
+using files::kExitFailed;
+using files::kExitSuccess;
+using files::kExitUnusable;
 
 using files::InputError;
 using files::OutputFile;

@@ -4,15 +4,14 @@
 // build of the module. This file reads the command line and hands it to the
 // subcommand; each subcommand's work is in its own library.
 #include <CLI/CLI.hpp>
-#include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <string>
 
-#include "sim/program/LottieCommand.h"
+#include "converter/LottieCommand.h"
+#include "converter/LottieOptions.h"
+#include "files/ExitStatus.h"
 #include "sim/program/PreviewCommand.h"
-#include "sim/session/ExitStatus.h"
 #include "sim/session/ModuleLoader.h"
 #include "sim/session/PlayCommand.h"
 #include "sim/session/ProcessLimits.h"
@@ -131,61 +130,17 @@ CLI::App* AddPreviewCommand(CLI::App& app, tarnwick::sim::PreviewOptions& option
   return preview;
 }
 
-CLI::App* AddLottieCommand(CLI::App& app, tarnwick::sim::LottieOptions& options) {
+CLI::App* AddLottieCommand(CLI::App& app, tarnwick::converter::LottieOptions& options) {
   CLI::App* lottie = app.add_subcommand(
       "lottie",
       "Writes the masks of a Lottie file (the host's Lottie export) as Fusion settings text, "
-      "each keyframe on its own frame, each layer's masks chained into its matte.");
-  lottie->add_option("file", options.file, "the Lottie file")->required()->option_text("FILE.json");
-  lottie
-      ->add_option("--comp", options.composition,
-                   "the precomposition to convert, by its asset id or name (default: the main "
-                   "composition)")
-      ->option_text("ID");
-  lottie->add_flag("--every-frame", options.everyFrame,
-                   "a keyframe on every whole frame over which a mask or its layers move");
-  lottie
-      ->add_option("--tool", options.tool,
-                   "Fusion's tool for each mask: polygon (the Polygon tool, by default) or bspline "
-                   "(the module's B-spline tool)")
-      ->check(CLI::IsMember({"polygon", "bspline"}))
-      ->option_text("polygon|bspline");
-  lottie
-      ->add_option("--layer", options.layers,
-                   "convert the masks of this layer only: its name, or #N its position in the "
-                   "composition's layer list (repeatable)")
-      ->option_text("NAME|#N");
-  lottie
-      ->add_option("--mask", options.masks,
-                   "convert this mask only: its name, or #N its index on its layer (repeatable)")
-      ->option_text("NAME|#N");
-  lottie->add_flag("--names", options.names,
-                   "name each tool after its layer and mask (Face_Jaw), not Polygon<N>");
-  lottie->add_option("--out", options.out, "write the text to FILE (default: standard output)")
-      ->option_text("FILE.setting");
-  lottie->add_option("--report", options.report, "write a JSON report to FILE")
+      "each keyframe on its own frame, each layer's masks chained into its matte (the same as "
+      "tarnwick-lottie).");
+  lottie->add_option("file", options.file, "the Lottie file, or - for standard input")
+      ->required()
       ->option_text("FILE.json");
-  CLI::Option* preview =
-      lottie->add_option("--preview", options.preview, "draw the masks as SVG to FILE")
-          ->option_text("FILE.svg");
-  lottie
-      ->add_option("--frame", options.frame,
-                   "with --preview: draw frame F, each mask as Fusion will move it and, dashed, "
-                   "where the host draws it")
-      ->needs(preview)
-      ->check(CLI::Validator(
-          [](const std::string& text) {
-            // A frame the text could key: finite, within 32-bit frame numbers.
-            const double frame = std::strtod(text.c_str(), nullptr);
-            return std::isfinite(frame) && std::fabs(frame) <= 2147483647.0
-                       ? std::string()
-                       : "a frame number from -2147483647 to 2147483647";
-          },
-          "FRAME"))
-      ->option_text("F");
-  StatusFooter(lottie,
-               "0 converted; 1 the composition has no mask; 2 the command line or the file cannot "
-               "be used; 3 an output could not be written, or memory ran out.");
+  tarnwick::converter::AddLottieOptions(lottie, options);
+  StatusFooter(lottie, tarnwick::converter::kLottieStatuses);
   return lottie;
 }
 
@@ -243,7 +198,7 @@ int RunValidate(tarnwick::sim::ValidateOptions& options) {
     return tarnwick::sim::Validate(options, LinkedEntry());
   } catch (const std::exception& error) {
     std::cerr << "tarnwick-sim: validate: " << error.what() << "\n";
-    return tarnwick::sim::kExitFailed;
+    return tarnwick::files::kExitFailed;
   }
 }
 
@@ -255,7 +210,8 @@ int Main(int argc, char** argv) {
                "tarnwick-sim"};
   tarnwick::sim::PlayOptions playOptions;
   tarnwick::sim::PreviewOptions previewOptions;
-  tarnwick::sim::LottieOptions lottieOptions;
+  tarnwick::converter::LottieOptions lottieOptions;
+  lottieOptions.program = "tarnwick-sim";
   tarnwick::sim::ValidateOptions validateOptions;
   AddPlayOptions(app, playOptions);
   CLI::App* preview = AddPreviewCommand(app, previewOptions);
@@ -270,11 +226,11 @@ int Main(int argc, char** argv) {
     }
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);
-    return status == 0 ? tarnwick::sim::kExitSuccess : tarnwick::sim::kExitUnusable;
+    return status == 0 ? tarnwick::files::kExitSuccess : tarnwick::files::kExitUnusable;
   }
   if (*validate) return RunValidate(validateOptions);
   if (*preview) return tarnwick::sim::RunPreview(previewOptions);
-  if (*lottie) return tarnwick::sim::RunLottie(lottieOptions);
+  if (*lottie) return tarnwick::converter::RunLottie(lottieOptions);
   if (playOptions.module.empty()) playOptions.module = DefaultModule();
   return tarnwick::sim::RunPlay(playOptions, LinkedEntry());
 }
@@ -292,5 +248,5 @@ int main(int argc, char** argv) {
   } catch (...) {
     std::cerr << "tarnwick-sim: an unknown error\n";
   }
-  return tarnwick::sim::kExitFailed;
+  return tarnwick::files::kExitFailed;
 }

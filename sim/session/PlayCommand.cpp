@@ -6,7 +6,7 @@
 #include "files/OutputFile.h"
 #include "sim/host/SimulatedHost.h"
 #include "sim/scene/Scene.h"
-#include "sim/session/ExitStatus.h"
+#include "files/ExitStatus.h"
 #include "sim/session/ModuleLoader.h"
 #include "sim/session/Session.h"
 #include "sim/session/SessionReport.h"
@@ -19,6 +19,10 @@
 #endif
 
 namespace tarnwick::sim {
+using files::kExitFailed;
+using files::kExitFound;
+using files::kExitSuccess;
+using files::kExitUnusable;
 
 using files::NamedFile;
 using files::OutputFile;

@@ -15,7 +15,7 @@
 #include "files/InputFile.h"
 #include "files/OutputFile.h"
 #include "sim/scene/Join.h"
-#include "sim/session/ExitStatus.h"
+#include "files/ExitStatus.h"
 #include "sim/session/ModuleLoader.h"
 #include "sim/validate/CheckResult.h"
 #include "sim/validate/ChildProcess.h"
@@ -28,6 +28,10 @@
 #endif
 
 namespace tarnwick::sim {
+using files::kExitFailed;
+using files::kExitFound;
+using files::kExitSuccess;
+using files::kExitUnusable;
 
 using files::FolderProblem;
 using files::OutputClash;

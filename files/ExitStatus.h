@@ -1,9 +1,10 @@
-// tarnwick-sim's exit statuses, one meaning each for every subcommand, so a
-// script can tell a finding from a mistake from a failure of the simulator.
-#ifndef TARNWICK_SIM_SESSION_EXIT_STATUS_H
-#define TARNWICK_SIM_SESSION_EXIT_STATUS_H
+// The programs' exit statuses (tarnwick-sim's and tarnwick-lottie's), one
+// meaning each for every command, so a script can tell a finding from a
+// mistake from a failure of the program.
+#ifndef TARNWICK_FILES_EXIT_STATUS_H
+#define TARNWICK_FILES_EXIT_STATUS_H
 
-namespace tarnwick::sim {
+namespace tarnwick::files {
 
 // Everything ran and found nothing wrong.
 constexpr int kExitSuccess = 0;
@@ -12,9 +13,9 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFound = 1;
 // The command line, or a file it names, cannot be used; nothing was run.
 constexpr int kExitUnusable = 2;
-// The simulator itself failed: memory, or an output it could not write.
+// The program itself failed: memory, or an output it could not write.
 constexpr int kExitFailed = 3;
 
-}  // namespace tarnwick::sim
+}  // namespace tarnwick::files
 
 #endif

@@ -1,15 +1,18 @@
-// tarnwick-sim lottie: a Lottie file's masks as the module's settings text.
-#ifndef TARNWICK_SIM_PROGRAM_LOTTIE_COMMAND_H
-#define TARNWICK_SIM_PROGRAM_LOTTIE_COMMAND_H
+// A Lottie file's masks as Fusion settings text, with its report and
+// preview: what tarnwick-lottie and tarnwick-sim lottie run for each file.
+#ifndef TARNWICK_CONVERTER_LOTTIE_COMMAND_H
+#define TARNWICK_CONVERTER_LOTTIE_COMMAND_H
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace tarnwick::sim {
+namespace tarnwick::converter {
 
 struct LottieOptions {
-  std::string file;
+  std::string program = "tarnwick-lottie";  // what each line says first
+  std::string file;                         // "-": standard input
+  bool fileInSummary = false;               // the line says which file, among many
   std::string composition;
   bool everyFrame = false;
   std::string tool = "polygon";     // or "bspline"
@@ -27,6 +30,6 @@ struct LottieOptions {
 // memory ran out.
 int RunLottie(const LottieOptions& options);
 
-}  // namespace tarnwick::sim
+}  // namespace tarnwick::converter
 
 #endif

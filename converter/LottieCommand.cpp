@@ -1,35 +1,52 @@
-#include "sim/program/LottieCommand.h"
+#include "converter/LottieCommand.h"
 
 #include <iostream>
+#include <iterator>
 #include <optional>
 
+#include "files/ExitStatus.h"
 #include "files/InputFile.h"
 #include "files/OutputFile.h"
 #include "lottie/Conversion.h"
 #include "lottie/FrameView.h"
 #include "lottie/Report.h"
 #include "sim/lottieview/ConversionPreview.h"
-#include "sim/session/ExitStatus.h"
 
-namespace tarnwick::sim {
+namespace tarnwick::converter {
 
 using files::InputError;
 using files::InputText;
+using files::kExitFailed;
+using files::kExitFound;
+using files::kExitSuccess;
+using files::kExitUnusable;
 using files::OutputFile;
 using files::OutputsOwnFiles;
+using sim::WriteConversionFrame;
+using sim::WriteConversionPreview;
 
 namespace {
 
 // What the text leaves out, and the masks Fusion will move away from where
 // the host draws them between the keys written, once each on standard error.
-void TellWhatIsNotMatched(const lottie::ConversionReport& report) {
+void TellWhatIsNotMatched(const std::string& program, const lottie::ConversionReport& report) {
   for (const std::string& line : report.notCarried) {
-    std::cerr << "tarnwick-sim: not carried: " << line << "\n";
+    std::cerr << program << ": not carried: " << line << "\n";
   }
   for (const lottie::ToolReport& tool : report.tools) {
-    if (!tool.drift.ranges.empty())
-      std::cerr << "tarnwick-sim: " << lottie::DriftLine(tool) << "\n";
+    if (!tool.drift.ranges.empty()) std::cerr << program << ": " << lottie::DriftLine(tool) << "\n";
   }
+}
+
+// The file read whole, from standard input for "-".
+lottie::LottieFile ReadFile(const std::string& path) {
+  if (path != "-") {
+    const InputText input(path);  // its bytes go once it is read
+    return lottie::ReadLottieText(input.text(), input.readable(), path);
+  }
+  std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  if (std::cin.bad()) throw InputError("standard input: cannot be read");
+  return lottie::ReadLottieText(text, "standard input");
 }
 
 lottie::ConversionOptions ConversionOptionsOf(const LottieOptions& options) {
@@ -61,21 +78,18 @@ int RunLottie(const LottieOptions& options) {
   std::optional<lottie::LottieFile> file;
   std::optional<lottie::Conversion> conversion;
   try {
-    {
-      // The file's bytes go once it is read.
-      const InputText input(options.file);
-      file = lottie::ReadLottieText(input.text(), input.readable(), options.file);
-    }
-    conversion.emplace(*file, ConversionOptionsOf(options), options.file);
+    file = ReadFile(options.file);
+    const std::string source = options.file == "-" ? "standard input" : options.file;
+    conversion.emplace(*file, ConversionOptionsOf(options), source);
     lottie::MeasureDrift(*conversion);
   } catch (const InputError& error) {
-    std::cerr << "tarnwick-sim: " << error.what() << "\n";
+    std::cerr << options.program << ": " << error.what() << "\n";
     return kExitUnusable;
   } catch (const lottie::NoMasksError& error) {
-    std::cerr << "tarnwick-sim: " << error.what() << "\n";
+    std::cerr << options.program << ": " << error.what() << "\n";
     return kExitFound;
   } catch (const lottie::LottieError& error) {
-    std::cerr << "tarnwick-sim: " << error.what() << "\n";
+    std::cerr << options.program << ": " << error.what() << "\n";
     return kExitUnusable;
   }
   // Opened once the file is known good, so a bad file costs no output.
@@ -88,8 +102,12 @@ int RunLottie(const LottieOptions& options) {
   });
   if (!out.Commit()) return kExitFailed;
   const lottie::ConversionReport& report = conversion->report();
-  std::cerr << "tarnwick-sim: " << lottie::Summary(report) << "\n";
-  TellWhatIsNotMatched(report);
+  std::cerr << options.program << ": "
+            << (options.fileInSummary
+                    ? (options.file == "-" ? "standard input" : options.file) + ": "
+                    : std::string())
+            << lottie::Summary(report) << "\n";
+  TellWhatIsNotMatched(options.program, report);
   if (reportFile.is_open()) {
     reportFile.stream() << lottie::ReportJson(report);
     if (!reportFile.Commit()) return kExitFailed;
@@ -105,4 +123,4 @@ int RunLottie(const LottieOptions& options) {
   return kExitSuccess;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace tarnwick::converter

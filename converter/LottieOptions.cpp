@@ -1,0 +1,53 @@
+#include "converter/LottieOptions.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace tarnwick::converter {
+
+void AddLottieOptions(CLI::App* app, LottieOptions& options) {
+  app->add_option("--comp", options.composition,
+                  "the precomposition to convert, by its asset id or name (default: the main "
+                  "composition)")
+      ->option_text("ID");
+  app->add_flag("--every-frame", options.everyFrame,
+                "a keyframe on every whole frame over which a mask or its layers move");
+  app->add_option("--tool", options.tool,
+                  "Fusion's tool for each mask: polygon (the Polygon tool, by default) or bspline "
+                  "(the module's B-spline tool)")
+      ->check(CLI::IsMember({"polygon", "bspline"}))
+      ->option_text("polygon|bspline");
+  app->add_option("--layer", options.layers,
+                  "convert the masks of this layer only: its name, or #N its position in the "
+                  "composition's layer list (repeatable)")
+      ->option_text("NAME|#N");
+  app->add_option("--mask", options.masks,
+                  "convert this mask only: its name, or #N its index on its layer (repeatable)")
+      ->option_text("NAME|#N");
+  app->add_flag("--names", options.names,
+                "name each tool after its layer and mask (Face_Jaw), not Polygon<N>");
+  app->add_option("--out", options.out, "write the text to FILE (default: standard output)")
+      ->option_text("FILE.setting");
+  app->add_option("--report", options.report, "write a JSON report to FILE")
+      ->option_text("FILE.json");
+  CLI::Option* preview =
+      app->add_option("--preview", options.preview, "draw the masks as SVG to FILE")
+          ->option_text("FILE.svg");
+  app->add_option("--frame", options.frame,
+                  "with --preview: draw frame F, each mask as Fusion will move it and, dashed, "
+                  "where the host draws it")
+      ->needs(preview)
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            // A frame the text could key: finite, within 32-bit frame numbers.
+            const double frame = std::strtod(text.c_str(), nullptr);
+            return std::isfinite(frame) && std::fabs(frame) <= 2147483647.0
+                       ? std::string()
+                       : "a frame number from -2147483647 to 2147483647";
+          },
+          "FRAME"))
+      ->option_text("F");
+}
+
+}  // namespace tarnwick::converter
