@@ -13,6 +13,7 @@
 #include "converter/LottieCommand.h"
 #include "converter/LottieOptions.h"
 #include "files/ExitStatus.h"
+#include "files/OutputFile.h"
 #include "tarnwick_config.h"
 
 namespace {
@@ -61,8 +62,12 @@ int main(int argc, char** argv) {
       "layer's masks chained into its matte, each keyframe on its own frame.",
       "tarnwick-lottie");
   app.set_version_flag("--version", std::string("tarnwick-lottie ") + TARNWICK_VERSION);
+  // "/data/x.json" is a file, not an option, whatever the system.
+  app.allow_windows_style_options(false);
   BatchOptions options;
   options.each.program = "tarnwick-lottie";
+  tarnwick::files::SetProgramName("tarnwick-lottie");
+  tarnwick::files::UseBinaryStandardStreams();
   AddOptions(app, options);
   try {
     app.parse(argc, argv);

@@ -7,6 +7,9 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
 #include "platform/Win32.h"
 #else
 #include <sys/stat.h>
@@ -105,6 +108,30 @@ OutputKind KindOfOutput(const std::string& path) {
   return NamesADescriptor(path) ? OutputKind::kInPlace : OutputKind::kReplaced;
 }
 
+namespace {
+std::string& TheProgramName() {
+  static std::string name = "tarnwick-sim";
+  return name;
+}
+}  // namespace
+
+void SetProgramName(const std::string& name) {
+  TheProgramName() = name;
+}
+
+const std::string& ProgramName() {
+  return TheProgramName();
+}
+
+void UseBinaryStandardStreams() {
+#ifdef _WIN32
+  // Text mode would turn each LF into CR LF and stop reading at a ^Z: the
+  // settings text's own CR LF would reach a file as CR CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+}
+
 OutputFile::~OutputFile() {
   Discard();
 }
@@ -119,7 +146,7 @@ bool OutputFile::Open(const std::string& path) {
   target_ = Destination(path).string();
   std::error_code error;
   if (fs::is_directory(target_, error)) {
-    std::cerr << "tarnwick-sim: " << path << ": is a folder, not a file to write\n";
+    std::cerr << ProgramName() << ": " << path << ": is a folder, not a file to write\n";
     return false;
   }
   std::string opened = path;
@@ -136,7 +163,7 @@ bool OutputFile::Open(const std::string& path) {
   errno = 0;
   out_.open(opened, std::ios::binary | std::ios::trunc);
   if (!out_) {
-    std::cerr << "tarnwick-sim: " << path << ": cannot be written: " << std::strerror(errno)
+    std::cerr << ProgramName() << ": " << path << ": cannot be written: " << std::strerror(errno)
               << "\n";
     temporary_.clear();
     return false;
@@ -158,7 +185,7 @@ bool OutputFile::Commit() {
   if (!written || error) {
     std::string why = error ? error.message() : std::string();
     if (!written && writeError != 0) why = std::strerror(writeError);
-    std::cerr << "tarnwick-sim: " << (kind_ == OutputKind::kReplaced ? target_ : named_)
+    std::cerr << ProgramName() << ": " << (kind_ == OutputKind::kReplaced ? target_ : named_)
               << ": cannot be written" << (why.empty() ? std::string() : ": " + why) << "\n";
     Discard();
     return false;
@@ -210,7 +237,7 @@ bool OutputsOwnFiles(const std::vector<NamedFile>& inputs, const std::vector<Nam
     if (!file.path.empty()) given.push_back(file);
   }
   const std::optional<std::string> clash = OutputClash(inputs, given);
-  if (clash) std::cerr << "tarnwick-sim: " << *clash << "\n";
+  if (clash) std::cerr << ProgramName() << ": " << *clash << "\n";
   return !clash;
 }
 

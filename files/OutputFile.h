@@ -16,6 +16,14 @@
 
 namespace tarnwick::files {
 
+// The program's name, with which every line it prints starts.
+void SetProgramName(const std::string& name);
+const std::string& ProgramName();
+
+// Standard output and input carry bytes as they are (Windows would
+// otherwise translate line ends).
+void UseBinaryStandardStreams();
+
 // How an output reaches its target.
 enum class OutputKind {
   kReplaced,        // a regular file, replaced whole by a renamed temporary file

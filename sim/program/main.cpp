@@ -11,6 +11,7 @@
 #include "converter/LottieCommand.h"
 #include "converter/LottieOptions.h"
 #include "files/ExitStatus.h"
+#include "files/OutputFile.h"
 #include "sim/program/PreviewCommand.h"
 #include "sim/session/ModuleLoader.h"
 #include "sim/session/PlayCommand.h"
@@ -237,6 +238,7 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   tarnwick::sim::LimitThisProcess();
+  tarnwick::files::UseBinaryStandardStreams();
   // The last line of defence: whatever escapes (out of memory included) is
   // one line and status 3.
   try {

@@ -3,20 +3,15 @@
 #include <iostream>
 #include <vector>
 
+#include "files/ExitStatus.h"
 #include "files/OutputFile.h"
 #include "sim/host/SimulatedHost.h"
 #include "sim/scene/Scene.h"
-#include "files/ExitStatus.h"
 #include "sim/session/ModuleLoader.h"
 #include "sim/session/Session.h"
 #include "sim/session/SessionReport.h"
 #include "sim/settings/Preview.h"
 #include "sim/settings/SettingsReader.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace tarnwick::sim {
 using files::kExitFailed;
@@ -95,7 +90,6 @@ int PlaySceneFile(const PlayOptions& options, EntryPointFuncType linkedEntry) {
   }
   Scene scene = LoadSceneFile(options.scene);
 #ifdef _WIN32
-  _setmode(_fileno(stdout), _O_BINARY);
   const EntryPointFuncType entry = linkedEntry ? linkedEntry : LoadModule(options.module);
 #else
   const EntryPointFuncType entry = linkedEntry;
