@@ -6,7 +6,7 @@
 set -u
 build=$1
 source=$2
-program="$build/converter/stripped/tarnwick-lottie.exe"
+program=$(realpath "$build/converter/stripped/tarnwick-lottie.exe")
 native="$source/build/native/converter/tarnwick-lottie"
 if [ ! -x "$native" ]; then
   echo "skipped: no native tarnwick-lottie at $native to compare with (tools/dev test builds it first)"
