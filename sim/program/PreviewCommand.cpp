@@ -2,9 +2,9 @@
 
 #include <iostream>
 
+#include "files/ExitStatus.h"
 #include "files/InputFile.h"
 #include "files/OutputFile.h"
-#include "files/ExitStatus.h"
 #include "sim/settings/Preview.h"
 #include "sim/settings/SettingsReader.h"
 

@@ -12,10 +12,10 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "files/ExitStatus.h"
 #include "files/InputFile.h"
 #include "files/OutputFile.h"
 #include "sim/scene/Join.h"
-#include "files/ExitStatus.h"
 #include "sim/session/ModuleLoader.h"
 #include "sim/validate/CheckResult.h"
 #include "sim/validate/ChildProcess.h"
