@@ -10,7 +10,7 @@
 #include "lottie/Conversion.h"
 #include "lottie/FrameView.h"
 #include "lottie/Report.h"
-#include "sim/lottieview/ConversionPreview.h"
+#include "lottieview/ConversionPreview.h"
 
 namespace tarnwick::converter {
 

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "sim/settings/Preview.h"
-#include "sim/settings/SettingsReader.h"
+#include "settings/Preview.h"
+#include "settings/SettingsReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   tarnwick::sim::Settings settings;

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "lottie/Conversion.h"
-#include "sim/lottieview/ConversionPreview.h"
-#include "sim/settings/Preview.h"
-#include "sim/settings/SettingsReader.h"
+#include "lottieview/ConversionPreview.h"
+#include "settings/Preview.h"
+#include "settings/SettingsReader.h"
 #include "tests/TestSupport.h"
 
 namespace tarnwick {

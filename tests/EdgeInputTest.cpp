@@ -11,8 +11,8 @@
 
 #include "export/NumberFormat.h"
 #include "lottie/Conversion.h"
-#include "sim/settings/Preview.h"
-#include "sim/settings/SettingsReader.h"
+#include "settings/Preview.h"
+#include "settings/SettingsReader.h"
 #include "tests/SimSupport.h"
 #include "tests/TestSupport.h"
 

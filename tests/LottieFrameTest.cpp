@@ -8,7 +8,7 @@
 
 #include "lottie/Conversion.h"
 #include "lottie/FrameView.h"
-#include "sim/lottieview/ConversionPreview.h"
+#include "lottieview/ConversionPreview.h"
 
 namespace tarnwick {
 namespace {

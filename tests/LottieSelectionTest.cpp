@@ -8,7 +8,7 @@
 
 #include "lottie/Conversion.h"
 #include "lottie/ToolNames.h"
-#include "sim/settings/SettingsReader.h"
+#include "settings/SettingsReader.h"
 #include "tests/TestSupport.h"
 
 namespace tarnwick {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sim/scene/Scene.h"
-#include "sim/settings/SettingsReader.h"
+#include "settings/SettingsReader.h"
 #include "tests/SimSupport.h"
 #include "tests/TestSupport.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/settings/Preview.h"
-#include "sim/settings/SettingsReader.h"
+#include "settings/Preview.h"
+#include "settings/SettingsReader.h"
 #include "tests/SimSupport.h"
 #include "tests/TestSupport.h"
 

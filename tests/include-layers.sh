@@ -13,15 +13,15 @@ rules=(
   "files: plugin export host lottie sim web"
   "lottie: plugin sim web files"
   "web: plugin sim/scene sim/host sim/session sim/validate sim/program"
-  "sim/scene: sim/settings sim/host sim/session sim/validate sim/program plugin export lottie"
-  "sim/settings: sim/scene sim/host sim/session sim/validate sim/program sim/lottieview plugin export host platform lottie"
-  "sim/lottieview: sim/scene sim/host sim/session sim/validate sim/program plugin web"
-  "sim/host: sim/settings sim/session sim/validate sim/program plugin export lottie"
+  "sim/scene: sim/host sim/session sim/validate sim/program plugin export lottie"
+  "settings: sim lottieview converter plugin export host platform lottie files web"
+  "lottieview: sim converter plugin web files"
+  "sim/host: settings sim/session sim/validate sim/program plugin export lottie"
   "sim/session: sim/validate sim/program plugin export lottie web"
   "sim/validate: sim/program plugin export lottie web"
   "sim/validate/checks: sim/validate/*.h"
   "sim/program: export web"
-  "converter: sim/scene sim/host sim/session sim/validate sim/program plugin web"
+  "converter: sim plugin web"
 )
 status=0
 for rule in "${rules[@]}"; do

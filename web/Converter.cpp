@@ -15,7 +15,7 @@
 #include "lottie/Conversion.h"
 #include "lottie/FrameView.h"
 #include "lottie/Report.h"
-#include "sim/lottieview/ConversionPreview.h"
+#include "lottieview/ConversionPreview.h"
 
 // Tells the page how far the work is: the phase (0 reading, 1 converting,
 // 2 drawing) and the part of it done, posted from the worker as it goes.

@@ -5,8 +5,8 @@
 #include "files/ExitStatus.h"
 #include "files/InputFile.h"
 #include "files/OutputFile.h"
-#include "sim/settings/Preview.h"
-#include "sim/settings/SettingsReader.h"
+#include "settings/Preview.h"
+#include "settings/SettingsReader.h"
 
 namespace tarnwick::sim {
 using files::kExitFailed;

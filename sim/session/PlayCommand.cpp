@@ -10,8 +10,8 @@
 #include "sim/session/ModuleLoader.h"
 #include "sim/session/Session.h"
 #include "sim/session/SessionReport.h"
-#include "sim/settings/Preview.h"
-#include "sim/settings/SettingsReader.h"
+#include "settings/Preview.h"
+#include "settings/SettingsReader.h"
 
 namespace tarnwick::sim {
 using files::kExitFailed;

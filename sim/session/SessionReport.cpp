@@ -4,7 +4,7 @@
 
 #include "sim/scene/Operations.h"
 #include "sim/session/ClipboardText.h"
-#include "sim/settings/Utf8.h"
+#include "settings/Utf8.h"
 
 namespace tarnwick::sim {
 

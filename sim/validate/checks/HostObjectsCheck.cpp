@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "sim/scene/Operations.h"
-#include "sim/settings/SettingsReader.h"
+#include "settings/SettingsReader.h"
 #include "sim/validate/checks/CheckSupport.h"
 
 namespace tarnwick::sim::checks {

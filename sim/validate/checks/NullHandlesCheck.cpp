@@ -7,7 +7,7 @@
 
 #include "host/ResultCodes.h"
 #include "sim/scene/Operations.h"
-#include "sim/settings/SettingsReader.h"
+#include "settings/SettingsReader.h"
 #include "sim/validate/checks/CheckSupport.h"
 
 namespace tarnwick::sim::checks {

@@ -3,8 +3,8 @@
 // Fusion, a saved .setting or .comp). Every polyline with points is found,
 // wherever it sits: in masks, motion paths or paint strokes, in groups and
 // macros, static (Value = Polyline { ... }) or keyed (KeyFrames = { ... }).
-#ifndef TARNWICK_SIM_SETTINGS_READER_H
-#define TARNWICK_SIM_SETTINGS_READER_H
+#ifndef TARNWICK_SETTINGS_SETTINGS_READER_H
+#define TARNWICK_SETTINGS_SETTINGS_READER_H
 
 #include <cstdint>
 #include <optional>

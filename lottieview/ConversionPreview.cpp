@@ -1,4 +1,4 @@
-#include "sim/lottieview/ConversionPreview.h"
+#include "lottieview/ConversionPreview.h"
 
 #include <array>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "lottie/FrameView.h"
 #include "lottie/Report.h"
-#include "sim/settings/Preview.h"
+#include "settings/Preview.h"
 
 namespace tarnwick::sim {
 

@@ -1,4 +1,4 @@
-#include "sim/settings/Utf8.h"
+#include "settings/Utf8.h"
 
 namespace tarnwick::sim {
 

@@ -1,16 +1,16 @@
 // A Lottie conversion as the preview draws settings text, taken from the
 // conversion's own geometry instead of its text read back: the same
 // picture, without parsing megabytes of text the converter just wrote.
-#ifndef TARNWICK_SIM_LOTTIEVIEW_CONVERSION_PREVIEW_H
-#define TARNWICK_SIM_LOTTIEVIEW_CONVERSION_PREVIEW_H
+#ifndef TARNWICK_LOTTIEVIEW_CONVERSION_PREVIEW_H
+#define TARNWICK_LOTTIEVIEW_CONVERSION_PREVIEW_H
 
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "lottie/Conversion.h"
-#include "sim/settings/Preview.h"
-#include "sim/settings/SettingsReader.h"
+#include "settings/Preview.h"
+#include "settings/SettingsReader.h"
 
 namespace tarnwick::sim {
 

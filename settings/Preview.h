@@ -1,13 +1,13 @@
 // A picture of the settings text: what Fusion will draw for each keyframe of
 // each polyline, as SVG.
-#ifndef TARNWICK_SIM_PREVIEW_H
-#define TARNWICK_SIM_PREVIEW_H
+#ifndef TARNWICK_SETTINGS_PREVIEW_H
+#define TARNWICK_SETTINGS_PREVIEW_H
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "sim/settings/SettingsReader.h"
+#include "settings/SettingsReader.h"
 
 namespace tarnwick::sim {
 

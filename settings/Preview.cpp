@@ -1,4 +1,4 @@
-#include "sim/settings/Preview.h"
+#include "settings/Preview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/settings/Utf8.h"
+#include "settings/Utf8.h"
 
 namespace tarnwick::sim {
 

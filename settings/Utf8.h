@@ -1,6 +1,6 @@
 // One rule for UTF-8 in the whole simulator.
-#ifndef TARNWICK_SIM_SETTINGS_UTF8_H
-#define TARNWICK_SIM_SETTINGS_UTF8_H
+#ifndef TARNWICK_SETTINGS_UTF8_H
+#define TARNWICK_SETTINGS_UTF8_H
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "sim/settings/SettingsReader.h"
+#include "settings/SettingsReader.h"
 
 #include <cctype>
 #include <cmath>
