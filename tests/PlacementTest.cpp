@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/scene/Scene.h"
 #include "settings/SettingsReader.h"
+#include "sim/scene/Scene.h"
 #include "tests/SimSupport.h"
 #include "tests/TestSupport.h"
 

@@ -5,13 +5,13 @@
 
 #include "files/ExitStatus.h"
 #include "files/OutputFile.h"
+#include "settings/Preview.h"
+#include "settings/SettingsReader.h"
 #include "sim/host/SimulatedHost.h"
 #include "sim/scene/Scene.h"
 #include "sim/session/ModuleLoader.h"
 #include "sim/session/Session.h"
 #include "sim/session/SessionReport.h"
-#include "settings/Preview.h"
-#include "settings/SettingsReader.h"
 
 namespace tarnwick::sim {
 using files::kExitFailed;

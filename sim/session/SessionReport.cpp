@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "settings/Utf8.h"
 #include "sim/scene/Operations.h"
 #include "sim/session/ClipboardText.h"
-#include "settings/Utf8.h"
 
 namespace tarnwick::sim {
 

@@ -2,8 +2,8 @@
 // objects per mask and per keyframe entry.
 #include <cstdio>
 
-#include "sim/scene/Operations.h"
 #include "settings/SettingsReader.h"
+#include "sim/scene/Operations.h"
 #include "sim/validate/checks/CheckSupport.h"
 
 namespace tarnwick::sim::checks {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/ResultCodes.h"
-#include "sim/scene/Operations.h"
 #include "settings/SettingsReader.h"
+#include "sim/scene/Operations.h"
 #include "sim/validate/checks/CheckSupport.h"
 
 namespace tarnwick::sim::checks {
