@@ -42,6 +42,11 @@ class LineWriter {
     cursor_ += FormatGeneral15(value, cursor_);
     return *this;
   }
+  // ", LH = { frame, value }": a spline key's handle as Fusion writes it.
+  template <std::size_t N>
+  LineWriter& Handle(const char (&label)[N], double frame, double value) {
+    return Text(label).General(frame).Text(", ").General(value).Text(" }");
+  }
   LineWriter& Integer(int64_t value) {
     cursor_ += FormatInteger(value, cursor_);
     return *this;
@@ -91,8 +96,47 @@ void AppendText(TextBuffer& text, const char (&literal)[N]) {
   text.Append(literal, N - 1);
 }
 
-constexpr const char* kBSplineName = "BSpline";
-constexpr const char* kPolygonName = "Polygon";
+// What tells the two mask tools apart in the text; the rest of a tool is
+// written alike for both.
+struct ToolFormat {
+  const char* kind;       // the tool's name before its number
+  const char* type;       // " = BSplineMask {"
+  const char* head;       // from the draw modes to the output size
+  const char* polyline2;  // the second, disabled polyline input
+  const char* spline;     // the polyline spline's colour, to its keys
+};
+
+// The module's tool, its text as published (the output size line without
+// its tabs included).
+constexpr ToolFormat kBSplineFormat = {
+    "BSpline", " = BSplineMask {" CRLF,
+    "\t\t\tDrawMode = \"ClickAppend\"," CRLF "\t\t\tDrawMode2 = \"InsertAndModify\"," CRLF
+    "\t\t\tCtrlWZoom = false," CRLF "\t\t\tInputs = {" CRLF
+    "OutputSize = Input { Value = FuID { \"Custom\" }, }," CRLF,
+    "\t\t\t\tPolyline2 = Input {" CRLF "\t\t\t\t\tValue = BSplinePolyline {" CRLF
+    "\t\t\t\t\t\tOrder = 4," CRLF "\t\t\t\t\t\tType = \"Tensioned\"," CRLF
+    "\t\t\t\t\t\tKnots = { }" CRLF "\t\t\t\t\t}," CRLF "\t\t\t\t\tDisabled = true," CRLF
+    "\t\t\t\t}," CRLF,
+    "\t\t\tSplineColor = { Red = 255, Green = 255, Blue = 0 }," CRLF "\t\t\tNameSet = true," CRLF
+    "\t\t\tKeyFrames = {" CRLF};
+
+// Fusion's Polygon tool, as its own saved files hold one.
+constexpr ToolFormat kPolygonFormat = {
+    "Polygon", " = PolylineMask {" CRLF,
+    "\t\t\tDrawMode = \"InsertAndModify\"," CRLF "\t\t\tDrawMode2 = \"InsertAndModify\"," CRLF
+    "\t\t\tInputs = {" CRLF "\t\t\t\tOutputSize = Input { Value = FuID { \"Custom\" }, }," CRLF,
+    "\t\t\t\tPolyline2 = Input {" CRLF "\t\t\t\t\tValue = Polyline {" CRLF "\t\t\t\t\t}," CRLF
+    "\t\t\t\t\tDisabled = true," CRLF "\t\t\t\t}," CRLF,
+    "\t\t\tSplineColor = { Red = 173, Green = 255, Blue = 47 }," CRLF "\t\t\tNameSet = true," CRLF
+    "\t\t\tKeyFrames = {" CRLF};
+
+const ToolFormat& FormatOf(MaskTool tool) {
+  return tool == MaskTool::kPolygon ? kPolygonFormat : kBSplineFormat;
+}
+
+void AppendChars(TextBuffer& text, const char* chars) {
+  text.Append(chars, std::strlen(chars));
+}
 
 // A tool's name: its own, or its kind's with its number.
 struct ToolLabel {
@@ -102,7 +146,7 @@ struct ToolLabel {
 };
 
 ToolLabel LabelOf(MaskTool tool, int64_t index, std::string_view name) {
-  return {tool == MaskTool::kPolygon ? kPolygonName : kBSplineName, index, name};
+  return {FormatOf(tool).kind, index, name};
 }
 
 LineWriter& WriteLabel(LineWriter& line, const ToolLabel& label) {
@@ -174,7 +218,27 @@ void AppendToolEnd(TextBuffer& text, const ToolLabel& label, const MaskInputs& i
   });
 }
 
+// A mask tool's head and the head of its polyline's spline, up to its keys.
+void AppendMaskToolHead(TextBuffer& text, MaskTool tool, int64_t index, int32_t width,
+                        int32_t height, const MaskInputs& inputs) {
+  const ToolFormat& format = FormatOf(tool);
+  const ToolLabel label = LabelOf(tool, index, inputs.name);
+  AppendLine(text,
+             [&](LineWriter& line) { WriteLabel(line.Text("\t\t"), label).Chars(format.type); });
+  AppendChars(text, format.head);
+  AppendSizeInputs(text, width, height);
+  AppendModeInputs(text, label, inputs);
+  AppendPolylineSource(text, label);
+  AppendChars(text, format.polyline2);
+  AppendToolEnd(text, label, inputs);
+  AppendChars(text, format.spline);
+}
+
 }  // namespace
+
+const char* ToolKindName(MaskTool tool) {
+  return FormatOf(tool).kind;
+}
 
 void AppendDocumentHead(TextBuffer& text) {
   AppendText(text, "{" CRLF "\tTools = ordered() {" CRLF);
@@ -182,25 +246,7 @@ void AppendDocumentHead(TextBuffer& text) {
 
 void AppendToolHead(TextBuffer& text, int64_t index, int32_t width, int32_t height,
                     const MaskInputs& inputs) {
-  AppendLine(text, [&](LineWriter& line) {
-    WriteLabel(line.Text("\t\t"), LabelOf(MaskTool::kBSpline, index, inputs.name))
-        .Text(" = BSplineMask {" CRLF);
-  });
-  AppendText(text,
-             "\t\t\tDrawMode = \"ClickAppend\"," CRLF "\t\t\tDrawMode2 = \"InsertAndModify\"," CRLF
-             "\t\t\tCtrlWZoom = false," CRLF "\t\t\tInputs = {" CRLF
-             "OutputSize = Input { Value = FuID { \"Custom\" }, }," CRLF);
-  AppendSizeInputs(text, width, height);
-  const ToolLabel label = LabelOf(MaskTool::kBSpline, index, inputs.name);
-  AppendModeInputs(text, label, inputs);
-  AppendPolylineSource(text, label);
-  AppendText(text, "\t\t\t\tPolyline2 = Input {" CRLF "\t\t\t\t\tValue = BSplinePolyline {" CRLF
-                   "\t\t\t\t\t\tOrder = 4," CRLF "\t\t\t\t\t\tType = \"Tensioned\"," CRLF
-                   "\t\t\t\t\t\tKnots = { }" CRLF "\t\t\t\t\t}," CRLF
-                   "\t\t\t\t\tDisabled = true," CRLF "\t\t\t\t}," CRLF);
-  AppendToolEnd(text, label, inputs);
-  AppendText(text, "\t\t\tSplineColor = { Red = 255, Green = 255, Blue = 0 }," CRLF
-                   "\t\t\tNameSet = true," CRLF "\t\t\tKeyFrames = {" CRLF);
+  AppendMaskToolHead(text, MaskTool::kBSpline, index, width, height, inputs);
 }
 
 // Two blanks before "{", and the lines after it at six tabs: the format's.
@@ -257,22 +303,7 @@ void AppendDocumentTail(TextBuffer& text) {
 
 void AppendPolygonToolHead(TextBuffer& text, int64_t index, int32_t width, int32_t height,
                            const MaskInputs& inputs) {
-  AppendLine(text, [&](LineWriter& line) {
-    WriteLabel(line.Text("\t\t"), LabelOf(MaskTool::kPolygon, index, inputs.name))
-        .Text(" = PolylineMask {" CRLF);
-  });
-  AppendText(text, "\t\t\tDrawMode = \"InsertAndModify\"," CRLF
-                   "\t\t\tDrawMode2 = \"InsertAndModify\"," CRLF "\t\t\tInputs = {" CRLF
-                   "\t\t\t\tOutputSize = Input { Value = FuID { \"Custom\" }, }," CRLF);
-  AppendSizeInputs(text, width, height);
-  const ToolLabel label = LabelOf(MaskTool::kPolygon, index, inputs.name);
-  AppendModeInputs(text, label, inputs);
-  AppendPolylineSource(text, label);
-  AppendText(text, "\t\t\t\tPolyline2 = Input {" CRLF "\t\t\t\t\tValue = Polyline {" CRLF
-                   "\t\t\t\t\t}," CRLF "\t\t\t\t\tDisabled = true," CRLF "\t\t\t\t}," CRLF);
-  AppendToolEnd(text, label, inputs);
-  AppendText(text, "\t\t\tSplineColor = { Red = 173, Green = 255, Blue = 47 }," CRLF
-                   "\t\t\tNameSet = true," CRLF "\t\t\tKeyFrames = {" CRLF);
+  AppendMaskToolHead(text, MaskTool::kPolygon, index, width, height, inputs);
 }
 
 void AppendPolygonKeyframeHead(TextBuffer& text, int32_t frameNumber, int32_t keyframeIndex,
@@ -282,18 +313,10 @@ void AppendPolygonKeyframeHead(TextBuffer& text, int32_t frameNumber, int32_t ke
   AppendLine(text, [&](LineWriter& line) {
     line.Text("\t\t\t\t[").Integer(frameNumber).Text("] = { ").Integer(keyframeIndex);
     if (neighbours.previous) {
-      line.Text(", LH = { ")
-          .General(frame - (frame - *neighbours.previous) / 3.0)
-          .Text(", ")
-          .General(index - 1.0 / 3.0)
-          .Text(" }");
+      line.Handle(", LH = { ", frame - (frame - *neighbours.previous) / 3.0, index - 1.0 / 3.0);
     }
     if (neighbours.next) {
-      line.Text(", RH = { ")
-          .General(frame + (*neighbours.next - frame) / 3.0)
-          .Text(", ")
-          .General(index + 1.0 / 3.0)
-          .Text(" }");
+      line.Handle(", RH = { ", frame + (*neighbours.next - frame) / 3.0, index + 1.0 / 3.0);
     }
     line.Text(", Flags = { Linear = true, LockedY = true }, Value = Polyline {" CRLF);
   });
@@ -332,18 +355,8 @@ void AppendLevelSpline(TextBuffer& text, MaskTool tool, int64_t index, const Mas
     const SplineKey& key = keys[k];
     AppendLine(text, [&](LineWriter& line) {
       line.Text("\t\t\t\t[").Integer(key.frame).Text("] = { ").General(key.value);
-      if (key.left)
-        line.Text(", LH = { ")
-            .General((*key.left)[0])
-            .Text(", ")
-            .General((*key.left)[1])
-            .Text(" }");
-      if (key.right)
-        line.Text(", RH = { ")
-            .General((*key.right)[0])
-            .Text(", ")
-            .General((*key.right)[1])
-            .Text(" }");
+      if (key.left) line.Handle(", LH = { ", (*key.left)[0], (*key.left)[1]);
+      if (key.right) line.Handle(", RH = { ", (*key.right)[0], (*key.right)[1]);
       if (key.stepOut) line.Text(", Flags = { StepOut = true }");
       line.Text(" }").Separator(k + 1 == keys.size());
     });

@@ -20,6 +20,9 @@ void AppendDocumentHead(TextBuffer& text);
 // keeps Bezier outlines.
 enum class MaskTool { kBSpline, kPolygon };
 
+// A tool's name before its number: "BSpline", "Polygon".
+const char* ToolKindName(MaskTool tool);
+
 // A key of a number's spline as Fusion saves one: its handles in frames and
 // values, none at the ends.
 struct SplineKey {

@@ -355,8 +355,7 @@ std::vector<std::string> NamesOf(const Composition& comp, const ConversionOption
   for (const Layer& layer : comp.layers) {
     for (std::size_t m = 0; m < layer.masks.size(); ++m) {
       names.push_back(options.names ? named.Next(layer.name, layer.position, layer.masks[m].name, m)
-                                    : (options.tool == MaskTool::kPolygon ? "Polygon" : "BSpline") +
-                                          std::to_string(names.size()));
+                                    : ToolKindName(options.tool) + std::to_string(names.size()));
     }
   }
   return names;
