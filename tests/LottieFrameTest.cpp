@@ -9,6 +9,7 @@
 #include "lottie/Conversion.h"
 #include "lottie/FrameView.h"
 #include "lottieview/ConversionPreview.h"
+#include "tests/LottieSupport.h"
 
 namespace tarnwick {
 namespace {
@@ -45,12 +46,9 @@ std::string MovingPosition(const char* easing) {
 }
 
 lottie::Drift DriftOf(const std::string& json, bool everyFrame = false) {
-  const lottie::LottieFile file = lottie::ReadLottieText(json, "test.json");
   lottie::ConversionOptions options;
   options.everyFrame = everyFrame;
-  lottie::Conversion conversion(file, options, "test.json");
-  lottie::MeasureDrift(conversion);
-  return conversion.report().tools.back().drift;
+  return tests::ConvertLottie(json, options, true).report.tools.back().drift;
 }
 
 using Ranges = std::vector<std::array<int32_t, 2>>;

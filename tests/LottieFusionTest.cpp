@@ -12,23 +12,15 @@
 
 #include "lottie/Conversion.h"
 #include "lottie/Property.h"
+#include "tests/LottieSupport.h"
 
 namespace tarnwick {
 namespace {
 
-struct Converted {
-  std::string text;
-  lottie::ConversionReport report;
-};
+using Converted = tests::LottieConverted;
 
-Converted Convert(const std::string& json, lottie::ConversionOptions options = {}) {
-  const lottie::LottieFile file = lottie::ReadLottieText(json, "test.json");
-  const lottie::Conversion conversion(file, options, "test.json");
-  Converted converted;
-  conversion.Write(
-      [&](const char* bytes, std::size_t size) { converted.text.append(bytes, size); });
-  converted.report = conversion.report();
-  return converted;
+Converted Convert(const std::string& json, const lottie::ConversionOptions& options = {}) {
+  return tests::ConvertLottie(json, options);
 }
 
 constexpr const char* kOutline =
@@ -360,15 +352,15 @@ TEST(LottieFusion, SplitOutlinesKeepTheirShape) {
   const std::vector<double> open{0, 0, 50, 80, 200, 0};
   const std::vector<double> openIn{0, 0, -30, 0, 0, 40};
   const std::vector<double> openOut{10, 40, 30, 0, 0, 0};
+  // One point of an open path has no segment to split: it is repeated.
+  const std::vector<double> point{7, 9}, none{0, 0};
   const struct {
     const std::vector<double>&vertices, &in, &out;
     bool closed;
     std::size_t count;
-  } cases[] = {{circle, circleIn, circleOut, true, 4},
-               {circle, circleIn, circleOut, true, 7},
-               {circle, circleIn, circleOut, true, 13},
-               {open, openIn, openOut, false, 3},
-               {open, openIn, openOut, false, 6}};
+  } cases[] = {{circle, circleIn, circleOut, true, 4},  {circle, circleIn, circleOut, true, 7},
+               {circle, circleIn, circleOut, true, 13}, {open, openIn, openOut, false, 3},
+               {open, openIn, openOut, false, 6},       {point, none, none, false, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.count) + (c.closed ? " closed" : " open"));
     const lottie::ShapeView original{c.vertices.data(), c.in.data(), c.out.data(),

@@ -2,7 +2,6 @@
 // pipe, byte for byte tarnwick-sim lottie's text; a folder of files with a
 // broken one among them; the mistakes a person makes with many files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,20 +13,12 @@
 namespace tarnwick {
 namespace {
 
-struct Ran {
-  int status;
-  std::string out, err;
-};
+using Ran = tests::CommandRun;
 
 const std::string kScratch = ::testing::TempDir() + "/lottie-program";
 
-// Runs a shell command line in the scratch folder.
 Ran RunLine(const std::string& line) {
-  const std::string command =
-      "cd " + kScratch + " && " + line + " >" + kScratch + "/run.out 2>" + kScratch + "/run.err";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, tests::ReadFile(kScratch + "/run.out"),
-          tests::ReadFile(kScratch + "/run.err")};
+  return tests::RunCommand(line, kScratch);
 }
 
 const std::string kProgram = TARNWICK_LOTTIE_EXE;
@@ -119,6 +110,12 @@ TEST_F(LottieProgram, MistakesWithManyFilesAreOneLineEach) {
        2,
        "other/dalek.json: its text would be dalek.setting, which exports/dalek.json writes",
        {"dalek.setting"}},
+      {"a tool Fusion's masks are not", "exports/window.json --tool circle", 2, "--tool", {}},
+      {"--reports without a folder",
+       "exports/window.json --reports",
+       2,
+       "--reports and --previews go with --out-dir",
+       {}},
       {"a missing file among good ones",
        "missing.json exports/window.json --out-dir out",
        2,

@@ -9,6 +9,7 @@
 #include "lottie/Conversion.h"
 #include "lottie/ToolNames.h"
 #include "settings/SettingsReader.h"
+#include "tests/LottieSupport.h"
 #include "tests/TestSupport.h"
 
 namespace tarnwick {
@@ -36,11 +37,9 @@ const std::string kFile =
 
 lottie::ConversionReport Report(const std::string& json, const lottie::ConversionOptions& options,
                                 std::string* text = nullptr) {
-  const lottie::LottieFile file = lottie::ReadLottieText(json, "test.json");
-  const lottie::Conversion conversion(file, options, "test.json");
-  if (text)
-    conversion.Write([&](const char* bytes, std::size_t size) { text->append(bytes, size); });
-  return conversion.report();
+  tests::LottieConverted converted = tests::ConvertLottie(json, options);
+  if (text) *text = std::move(converted.text);
+  return converted.report;
 }
 
 std::vector<std::string> ToolsOf(const lottie::ConversionReport& report) {
@@ -71,6 +70,7 @@ TEST(LottieSelection, MasksAreChosenByLayerAndMask) {
        "--layer Head matches no layer with masks in the main composition; those are #0 "
        "\"Face\", #1 \"Body\", #2 \"Face\""},
       {"a layer without masks", {"Plate"}, {}, {}, "--layer Plate matches no layer"},
+      {"a mark that is no position", {"#x"}, {}, {}, "--layer #x matches no layer"},
       {"a position past the layers", {"#9"}, {}, {}, "--layer #9 matches no layer"},
       {"a mask not on the chosen layers",
        {"Body"},

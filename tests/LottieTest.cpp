@@ -10,6 +10,7 @@
 #include "lottie/Conversion.h"
 #include "lottie/Placement.h"
 #include "lottie/Property.h"
+#include "tests/LottieSupport.h"
 #include "tests/SimSupport.h"
 #include "tests/TestSupport.h"
 
@@ -22,19 +23,10 @@ lottie::LottieFile Read(const std::string& json) {
   return lottie::ReadLottieText(json, "test.json");
 }
 
-struct Converted {
-  std::string text;
-  lottie::ConversionReport report;
-};
+using Converted = tests::LottieConverted;
 
-Converted Convert(const std::string& json, lottie::ConversionOptions options = {}) {
-  const lottie::LottieFile file = Read(json);
-  lottie::Conversion conversion(file, options, "test.json");
-  Converted converted;
-  conversion.Write(
-      [&](const char* bytes, std::size_t size) { converted.text.append(bytes, size); });
-  converted.report = conversion.report();
-  return converted;
+Converted Convert(const std::string& json, const lottie::ConversionOptions& options = {}) {
+  return tests::ConvertLottie(json, options);
 }
 
 lottie::Property PropertyOf(const std::string& json) {

@@ -17,23 +17,14 @@
 namespace tarnwick {
 namespace {
 
-struct Ran {
-  int status;
-  std::string out, err;
-};
+using Ran = tests::CommandRun;
 
 // Runs tarnwick-sim with the arguments (shell words) in a scratch folder, or
 // in a folder below it.
 Ran RunSim(const std::string& arguments, const std::string& stdoutTo = "",
            const std::string& below = "") {
-  const std::string dir = ::testing::TempDir();
-  const std::string out = stdoutTo.empty() ? dir + "/sim.out" : stdoutTo;
-  const std::string command = "cd " + dir + "/" + below + " && " TARNWICK_SIM_EXE " " + arguments +
-                              " >" + out + " 2>" + dir + "/sim.err";
-  const int raw = std::system(command.c_str());
-  Ran ran{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, "", tests::ReadFile(dir + "/sim.err")};
-  if (stdoutTo.empty()) ran.out = tests::ReadFile(out);
-  return ran;
+  return tests::RunCommand(TARNWICK_SIM_EXE " " + arguments, ::testing::TempDir() + "/" + below,
+                           stdoutTo);
 }
 
 std::string SceneFile(const std::string& name, const std::string& json) {

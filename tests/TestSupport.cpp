@@ -1,10 +1,12 @@
 #include "tests/TestSupport.h"
 
 #ifndef _WIN32
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -55,6 +57,17 @@ HarnessResult RunHarness(const std::string& text) {
   result.status = pclose(pipe);
   unlink(path);
   return result;
+}
+
+CommandRun RunCommand(const std::string& line, const std::string& dir,
+                      const std::string& stdoutTo) {
+  const std::string out = stdoutTo.empty() ? dir + "/command.out" : stdoutTo;
+  const std::string command =
+      "cd " + dir + " && " + line + " >" + out + " 2>" + dir + "/command.err";
+  const int raw = std::system(command.c_str());
+  CommandRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, "", ReadFile(dir + "/command.err")};
+  if (stdoutTo.empty()) run.out = ReadFile(out);
+  return run;
 }
 #endif
 

@@ -1,4 +1,4 @@
-// Helpers shared by the tests: files, the Lua harness.
+// Helpers shared by the tests: files, the Lua harness, commands run.
 #ifndef TARNWICK_TESTS_TEST_SUPPORT_H
 #define TARNWICK_TESTS_TEST_SUPPORT_H
 
@@ -18,6 +18,17 @@ struct HarnessResult {
 
 // Runs the Lua harness on the text; status 0 when it loads as settings.
 HarnessResult RunHarness(const std::string& text);
+
+struct CommandRun {
+  int status;  // the exit status, -1 when it did not exit
+  std::string out, err;
+};
+
+// Runs a shell command line in the folder `dir`, keeping what it writes to
+// standard error and to standard output (or sending the latter to the file
+// `stdoutTo`, whose bytes are then not read back).
+CommandRun RunCommand(const std::string& line, const std::string& dir,
+                      const std::string& stdoutTo = "");
 
 }  // namespace tarnwick::tests
 
