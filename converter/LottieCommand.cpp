@@ -8,7 +8,6 @@
 #include "files/InputFile.h"
 #include "files/OutputFile.h"
 #include "lottie/Conversion.h"
-#include "lottie/FrameView.h"
 #include "lottie/Report.h"
 #include "lottieview/ConversionPreview.h"
 
@@ -52,7 +51,8 @@ lottie::LottieFile ReadFile(const std::string& path) {
 lottie::ConversionOptions ConversionOptionsOf(const LottieOptions& options) {
   lottie::ConversionOptions conversion;
   conversion.composition = options.composition;
-  conversion.everyFrame = options.everyFrame;
+  conversion.keys = lottie::KeyPolicyNamed(options.keys);
+  conversion.tolerance = options.tolerance;
   conversion.tool = lottie::ToolNamed(options.tool);
   conversion.selection.layers = options.layers;
   conversion.selection.masks = options.masks;
@@ -81,7 +81,6 @@ int RunLottie(const LottieOptions& options) {
     file = ReadFile(options.file);
     const std::string source = options.file == "-" ? "standard input" : options.file;
     conversion.emplace(*file, ConversionOptionsOf(options), source);
-    lottie::MeasureDrift(*conversion);
   } catch (const InputError& error) {
     std::cerr << options.program << ": " << error.what() << "\n";
     return kExitUnusable;
@@ -107,6 +106,7 @@ int RunLottie(const LottieOptions& options) {
                     ? (options.file == "-" ? "standard input" : options.file) + ": "
                     : std::string())
             << lottie::Summary(report) << "\n";
+  std::cerr << options.program << ": " << lottie::KeysLine(report) << "\n";
   TellWhatIsNotMatched(options.program, report);
   if (reportFile.is_open()) {
     reportFile.stream() << lottie::ReportJson(report);

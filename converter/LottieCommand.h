@@ -14,7 +14,8 @@ struct LottieOptions {
   std::string file;                         // "-": standard input
   bool fileInSummary = false;               // the line says which file, among many
   std::string composition;
-  bool everyFrame = false;
+  std::string keys = "fit";         // --keys: fit, host or every (--every-frame: every)
+  double tolerance = 0.5;           // --tolerance, pixels
   std::string tool = "polygon";     // or "bspline"
   std::vector<std::string> layers;  // --layer: a name, or #N a position
   std::vector<std::string> masks;   // --mask: a name, or #N an index on its layer

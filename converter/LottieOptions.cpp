@@ -11,8 +11,27 @@ void AddLottieOptions(CLI::App* app, LottieOptions& options) {
                   "the precomposition to convert, by its asset id or name (default: the main "
                   "composition)")
       ->option_text("ID");
-  app->add_flag("--every-frame", options.everyFrame,
-                "a keyframe on every whole frame over which a mask or its layers move");
+  app->add_option("--keys", options.keys,
+                  "which keys each mask is written with: fit (by default) the host's keys and "
+                  "the fewest more that keep Fusion within --tolerance of the host on every "
+                  "frame, the host's easing on the keys' handles; host the host's keys, moved "
+                  "linearly; every a key on every frame a mask or its layers move")
+      ->check(CLI::IsMember({"fit", "host", "every"}))
+      ->option_text("fit|host|every");
+  app->add_flag_callback(
+      "--every-frame", [&options] { options.keys = "every"; }, "the same as --keys every");
+  app->add_option("--tolerance", options.tolerance,
+                  "how far, in the composition's pixels, the fit lets Fusion leave the host "
+                  "(any vertex or handle's end; default 0.5)")
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            const double pixels = std::strtod(text.c_str(), nullptr);
+            return std::isfinite(pixels) && pixels > 0 && pixels <= 1e6
+                       ? std::string()
+                       : "a number of pixels above 0, at most 1000000";
+          },
+          "PIXELS"))
+      ->option_text("PX");
   app->add_option("--tool", options.tool,
                   "Fusion's tool for each mask: polygon (the Polygon tool, by default) or bspline "
                   "(the module's B-spline tool)")

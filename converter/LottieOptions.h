@@ -10,7 +10,7 @@
 namespace tarnwick::converter {
 
 // Every option but the files: --comp, --tool, --layer, --mask, --names,
-// --every-frame, --out, --report, --preview, --frame.
+// --keys, --every-frame, --tolerance, --out, --report, --preview, --frame.
 void AddLottieOptions(CLI::App* app, LottieOptions& options);
 
 // The exit statuses, as the help's last lines say them.

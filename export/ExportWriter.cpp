@@ -55,13 +55,10 @@ void ExportWriter::BeginKeyframe(int32_t entry, const KeyframeEntry& keyframe) {
 }
 
 void ExportWriter::BeginKeyframeOnFrame(int32_t entry, int32_t frame, const KeyframeEntry& keyframe,
-                                        std::optional<int32_t> nextFrame) {
-  const std::optional<int32_t> previous =
-      entry == 0 ? std::nullopt : std::optional<int32_t>(previousFrame_);
+                                        const PolygonKeyHandles& handles) {
   previousFrame_ = entry == 0 ? frame : DistinctFrameNumber(frame, previousFrame_);
   if (tool_ == MaskTool::kPolygon) {
-    AppendPolygonKeyframeHead(text_, previousFrame_, entry, KeyNeighbours{previous, nextFrame},
-                              closed_);
+    AppendPolygonKeyframeHead(text_, previousFrame_, entry, handles, closed_);
   } else {
     AppendKeyframeHead(text_, previousFrame_, entry);
   }

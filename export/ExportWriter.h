@@ -35,9 +35,9 @@ class ExportWriter {
   void BeginKeyframe(int32_t entry, const KeyframeEntry& keyframe);
   // The same on a frame the caller computed; a frame not after the previous
   // entry's is moved to the frame after it, as for the host's. A Polygon
-  // tool's key takes its handles from the frame of the key after it.
+  // tool's key is written with the handles given.
   void BeginKeyframeOnFrame(int32_t entry, int32_t frame, const KeyframeEntry& keyframe,
-                            std::optional<int32_t> nextFrame = std::nullopt);
+                            const PolygonKeyHandles& handles = PolygonKeyHandles{});
   void Point(const PathVertex& vertex, bool lastOfKeyframe) {
     AppendPointLine(text_,
                     ConvertVertex(vertex, anchor_, position_, toWorld_, static_cast<double>(width_),

@@ -307,18 +307,15 @@ void AppendPolygonToolHead(TextBuffer& text, int64_t index, int32_t width, int32
 }
 
 void AppendPolygonKeyframeHead(TextBuffer& text, int32_t frameNumber, int32_t keyframeIndex,
-                               const KeyNeighbours& neighbours, bool closed) {
-  const double frame = frameNumber;
-  const double index = keyframeIndex;
+                               const PolygonKeyHandles& handles, bool closed) {
   AppendLine(text, [&](LineWriter& line) {
     line.Text("\t\t\t\t[").Integer(frameNumber).Text("] = { ").Integer(keyframeIndex);
-    if (neighbours.previous) {
-      line.Handle(", LH = { ", frame - (frame - *neighbours.previous) / 3.0, index - 1.0 / 3.0);
-    }
-    if (neighbours.next) {
-      line.Handle(", RH = { ", frame + (*neighbours.next - frame) / 3.0, index + 1.0 / 3.0);
-    }
-    line.Text(", Flags = { Linear = true, LockedY = true }, Value = Polyline {" CRLF);
+    if (handles.left) line.Handle(", LH = { ", (*handles.left)[0], (*handles.left)[1]);
+    if (handles.right) line.Handle(", RH = { ", (*handles.right)[0], (*handles.right)[1]);
+    line.Text(", Flags = { ");
+    if (handles.linear) line.Text("Linear = true, ");
+    if (handles.stepOut) line.Text("StepOut = true, ");
+    line.Text("LockedY = true }, Value = Polyline {" CRLF);
   });
   if (closed) {
     AppendText(text, "\t\t\t\t\t\tClosed = true," CRLF "\t\t\t\t\t\tPoints = {" CRLF);

@@ -57,16 +57,18 @@ void AppendToolTail(TextBuffer& text, bool lastOfCollection);
 void AppendDocumentTail(TextBuffer& text);
 
 // The Polygon tool's pieces: its head (tool and spline), and a key whose
-// value is its index and whose handles lie a third of the way to the keys
-// before and after it, in frame and index, as Fusion saves a Polygon's.
-// Its point lines are AppendPointLine's and its tail AppendToolTail's.
-struct KeyNeighbours {
-  std::optional<int32_t> previous, next;  // the frames of the keys beside it
+// value is its index, with the handles its caller chose (in frame and
+// value), as Fusion saves a Polygon's. Its point lines are
+// AppendPointLine's and its tail AppendToolTail's.
+struct PolygonKeyHandles {
+  std::optional<std::array<double, 2>> left, right;  // absent on the outer sides and after a step
+  bool linear = true;    // every handle a third of the way to the key beside it
+  bool stepOut = false;  // the outline holds up to the next key
 };
 void AppendPolygonToolHead(TextBuffer& text, int64_t index, int32_t width, int32_t height,
                            const MaskInputs& inputs);
 void AppendPolygonKeyframeHead(TextBuffer& text, int32_t frameNumber, int32_t keyframeIndex,
-                               const KeyNeighbours& neighbours, bool closed);
+                               const PolygonKeyHandles& handles, bool closed);
 void AppendPolygonKeyframeTail(TextBuffer& text, bool lastOfMask);
 // A tool's keyed Level, `<tool>Level = BezierSpline { ... },` before the tool.
 // The document's tail naming the Polygon tool `index` (or `name`) active.

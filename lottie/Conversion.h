@@ -1,9 +1,9 @@
 // A Lottie file's masks as the module's settings text: every mask of every
 // layer of one composition, in layer order and mask order, as if all were
 // selected in the host, written by the module's own writer on frames of the
-// composition's own. Each mask is a tool (Fusion's Polygon unless asked
-// otherwise) with its mode, inversion and opacity; a layer's tools are
-// chained so its last puts out the layer's matte as the host combines it.
+// composition's own, with the keys the chosen policy gives. Each mask is a tool (Fusion's Polygon
+// unless asked otherwise) with its mode, inversion and opacity; a layer's tools are chained so its
+// last puts out the layer's matte as the host combines it.
 #ifndef TARNWICK_LOTTIE_CONVERSION_H
 #define TARNWICK_LOTTIE_CONVERSION_H
 
@@ -16,29 +16,21 @@
 #include <vector>
 
 #include "export/SettingsText.h"
-#include "lottie/Json.h"
 #include "lottie/MaskSelection.h"
-#include "lottie/Model.h"
+#include "lottie/fusion/KeyChoice.h"
+#include "lottie/model/Json.h"
+#include "lottie/model/Model.h"
+#include "lottie/scene/MaskTrack.h"
 
 namespace tarnwick::lottie {
 
 struct ConversionOptions {
   std::string composition;             // an asset id, or a name; empty for the main composition
-  bool everyFrame = false;             // an entry on every whole frame the mask moves on
+  KeyPolicy keys = KeyPolicy::kFit;    // which keys each tool is written with
+  double tolerance = kDriftPixels;     // pixels the fit may leave the host by
   MaskTool tool = MaskTool::kPolygon;  // Fusion's tool for each mask
   MaskSelection selection;             // every mask unless narrowed
   bool names = false;                  // tools named after their layer and mask, not numbered
-};
-
-// Where Fusion's linear moves between the keys written part from where the
-// host draws the mask: the composition's frames on which a point (or a
-// handle's end) is more than kDriftPixels off, as ranges, and the most.
-constexpr double kDriftPixels = 0.5;
-struct Drift {
-  bool measured = false;
-  std::vector<std::array<int32_t, 2>> ranges;  // first and last frame of each
-  double largest = 0;                          // pixels
-  int32_t at = 0;                              // the frame of the largest
 };
 
 struct ToolReport {
@@ -48,7 +40,9 @@ struct ToolReport {
   std::string layerName;
   std::size_t mask = 0;
   std::string maskName;
-  std::vector<int32_t> frames;
+  std::vector<int32_t> frames;  // of the keys written
+  std::size_t hostKeys = 0;     // of them, the host's own outline keys
+  std::size_t eased = 0;        // spans between them whose handles carry the host's curve
   bool movesBetweenKeys = false;
   bool closed = true;
   Drift drift;
@@ -72,6 +66,8 @@ struct MatteReport {
 
 struct ConversionReport {
   CompositionReport composition;
+  KeyPolicy keys = KeyPolicy::kFit;
+  double tolerance = kDriftPixels;
   std::vector<ToolReport> tools;
   std::vector<MatteReport> mattes;
   std::vector<std::string> notCarried;  // one line each
@@ -124,17 +120,10 @@ class Conversion {
   // `entry`, as the text writes it before its numbers are formatted: what a
   // preview draws without reading the text back.
   void Outline(std::size_t tool, std::size_t entry, std::vector<NormalisedPoint>& points) const;
-  // The same where the host draws the mask at composition frame `frame`
-  // (what --every-frame writes on a whole frame).
-  void OutlineAt(std::size_t tool, double frame, std::vector<NormalisedPoint>& points) const;
-  // Whether Fusion may part from the host between the keys written: the
-  // layer or a parent moves, or the outline eases or holds between keys.
-  bool MayDrift(std::size_t tool) const;
-  // The frames over which anything of the tool changes: its outline's keys,
-  // its keys written and every key placing its layer or a parent. Before
-  // and after them the host and Fusion both hold still.
-  std::array<double, 2> KeySpan(std::size_t tool) const;
-  void RecordDrift(std::size_t tool, Drift drift) { report_.tools[tool].drift = std::move(drift); }
+  // The mask of tool `tool` as the host draws it, at any frame.
+  const MaskTrack& Track(std::size_t tool) const;
+  // Its keys as written, with their handles.
+  const std::vector<MotionKey>& Keys(std::size_t tool) const;
 
   struct Tool;
 
@@ -154,10 +143,6 @@ class Conversion {
 // The tool a name on the command line or the page asks for: "bspline" the
 // B-spline tool, anything else the Polygon tool.
 MaskTool ToolNamed(std::string_view name);
-
-// A frame of the file as the text keys it: the nearest whole frame, halves
-// up; throws LottieError beyond 32-bit frames.
-int32_t RoundFrame(double frame);
 
 }  // namespace tarnwick::lottie
 

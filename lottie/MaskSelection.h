@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lottie/Model.h"
+#include "lottie/model/Model.h"
 
 namespace tarnwick::lottie {
 

@@ -69,8 +69,35 @@ std::string DriftLine(const ToolReport& tool) {
     line << (n == 0 ? "" : ", ") << range[0];
     if (range[1] != range[0]) line << "\u2013" << range[1];
   }
-  line << "; --every-frame matches every frame";
+  line << "; --keys fit (the default) with --tolerance 0.5 matches every frame";
   return line.str();
+}
+
+std::string KeysLine(const ConversionReport& report) {
+  std::size_t keys = 0;
+  std::size_t host = 0;
+  std::size_t added = 0;
+  std::size_t eased = 0;
+  for (const ToolReport& tool : report.tools) {
+    keys += tool.frames.size();
+    host += tool.hostKeys;
+    added += tool.frames.size() > tool.hostKeys ? tool.frames.size() - tool.hostKeys : 0;
+    eased += tool.eased;
+  }
+  const std::size_t masks = report.tools.size();
+  std::string line = std::to_string(keys) + (keys == 1 ? " key for " : " keys for ") +
+                     std::to_string(masks) + (masks == 1 ? " mask: " : " masks: ");
+  switch (report.keys) {
+    case KeyPolicy::kHost:
+      return line + "the host's own, moved linearly between them (--keys host)";
+    case KeyPolicy::kEvery:
+      return line + "one on every frame a mask or its layers move (--keys every)";
+    case KeyPolicy::kFit:
+      break;
+  }
+  return line + std::to_string(host) + " of the host's, " + std::to_string(added) +
+         " added to stay within " + Number(report.tolerance) + " px (" + std::to_string(eased) +
+         (eased == 1 ? " span eased)" : " spans eased)");
 }
 
 std::string Summary(const ConversionReport& report) {
@@ -94,14 +121,19 @@ std::string ReportJson(const ConversionReport& report) {
                          {"last_frame", comp.lastFrame}};
   json["tools"] = nlohmann::json::array();
   for (const ToolReport& tool : report.tools) {
-    json["tools"].push_back({{"tool", tool.tool},
-                             {"layer", tool.layer},
-                             {"layer_ind", WholeOrNot(tool.layerInd)},
-                             {"layer_name", tool.layerName},
-                             {"mask", tool.mask},
-                             {"mask_name", tool.maskName},
-                             {"frames", tool.frames},
-                             {"moves_between_keys", tool.movesBetweenKeys}});
+    json["tools"].push_back(
+        {{"tool", tool.tool},
+         {"layer", tool.layer},
+         {"layer_ind", WholeOrNot(tool.layerInd)},
+         {"layer_name", tool.layerName},
+         {"mask", tool.mask},
+         {"mask_name", tool.maskName},
+         {"frames", tool.frames},
+         {"keys", tool.frames.size()},
+         {"host_keys", tool.hostKeys},
+         {"added", tool.frames.size() > tool.hostKeys ? tool.frames.size() - tool.hostKeys : 0},
+         {"eased", tool.eased},
+         {"moves_between_keys", tool.movesBetweenKeys}});
     if (tool.drift.measured) json["tools"].back()["drift"] = DriftJson(tool.drift);
   }
   json["mattes"] = nlohmann::json::array();

@@ -14,8 +14,11 @@ namespace tarnwick::lottie {
 // "3 masks from the main composition "Name", 1920 x 1080 at 25 fps".
 std::string Summary(const ConversionReport& report);
 // "Polygon3 (layer 2 "Arm", mask 0): up to 14.2 px off between keys on
-// frames 13–23; --every-frame matches every frame", for a tool that drifts.
+// frames 13–23; --keys fit ...", for a tool that drifts.
 std::string DriftLine(const ToolReport& tool);
+// "12 keys for 3 masks: 6 of the host's, 6 added to stay within 0.5 px (2
+// spans eased)", or what the other key policies write.
+std::string KeysLine(const ConversionReport& report);
 // The report as JSON: composition, tools, mattes, not_carried.
 std::string ReportJson(const ConversionReport& report);
 // The compositions as JSON: [{"id", "name", "masks"}], the main one first.

@@ -30,7 +30,7 @@ TEST(ConversionPreview, GeometryIsTheTextReadBack) {
     const lottie::LottieFile file =
         lottie::ReadLottieText(tests::ReadFile(tests::SourcePath(c.file)), c.file);
     lottie::ConversionOptions options;
-    options.everyFrame = c.everyFrame;
+    options.keys = c.everyFrame ? lottie::KeyPolicy::kEvery : lottie::KeyPolicy::kHost;
     const lottie::Conversion conversion(file, options, c.file);
     std::string text;
     conversion.Write([&](const char* bytes, std::size_t size) { text.append(bytes, size); });

@@ -69,7 +69,7 @@ TEST(EdgeInput, FuzzRegressions) {
         const lottie::LottieFile file = lottie::ReadLottieText(bytes, name);
         for (const bool everyFrame : {false, true}) {
           lottie::ConversionOptions options;
-          options.everyFrame = everyFrame;
+          options.keys = everyFrame ? lottie::KeyPolicy::kEvery : lottie::KeyPolicy::kFit;
           const lottie::Conversion conversion(file, options, name);
           std::string text;
           conversion.Write([&](const char* chars, std::size_t size) { text.append(chars, size); });

@@ -47,8 +47,8 @@ std::string MovingPosition(const char* easing) {
 
 lottie::Drift DriftOf(const std::string& json, bool everyFrame = false) {
   lottie::ConversionOptions options;
-  options.everyFrame = everyFrame;
-  return tests::ConvertLottie(json, options, true).report.tools.back().drift;
+  options.keys = everyFrame ? lottie::KeyPolicy::kEvery : lottie::KeyPolicy::kHost;
+  return tests::ConvertLottie(json, options).report.tools.back().drift;
 }
 
 using Ranges = std::vector<std::array<int32_t, 2>>;
@@ -109,7 +109,9 @@ TEST(LottieFrame, DriftOverTooManyFramesIsLeftUnmeasured) {
 TEST(LottieFrame, FusionHoldsBeforeTheFirstKeyAndAfterTheLast) {
   const std::string json = FileOf(Keyed(kSquare, kWide, 5, 12, kEase), "");
   const lottie::LottieFile file = lottie::ReadLottieText(json, "test.json");
-  const lottie::Conversion conversion(file, {}, "test.json");
+  lottie::ConversionOptions host;
+  host.keys = lottie::KeyPolicy::kHost;
+  const lottie::Conversion conversion(file, host, "test.json");
   std::vector<NormalisedPoint> first, last;
   conversion.Outline(0, 0, first);
   conversion.Outline(0, 1, last);

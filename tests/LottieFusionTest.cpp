@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lottie/Conversion.h"
-#include "lottie/Property.h"
+#include "lottie/model/Property.h"
 #include "tests/LottieSupport.h"
 
 namespace tarnwick {
@@ -386,7 +386,7 @@ TEST(LottieFusion, AVertexCountThatChangesIsSplitToTheMost) {
       R"({"a":1,"k":[{"t":0,"s":[{"c":true,"v":[[0,0],[10,0],[0,10]],"i":[[0,0],[0,0],[0,0]],"o":[[0,0],[0,0],[0,0]]}]},)"
       R"({"t":5,"s":[{"c":true,"v":[[0,0],[10,0],[10,10],[0,10],[5,5]],"i":[[0,0],[0,0],[0,0],[0,0],[0,0]],"o":[[0,0],[0,0],[0,0],[0,0],[0,0]]}]}]})");
   lottie::ConversionOptions everyFrame;
-  everyFrame.everyFrame = true;
+  everyFrame.keys = lottie::KeyPolicy::kEvery;
   const Converted converted = Convert(json, everyFrame);
   EXPECT_EQ(converted.report.pointLines, 6u * 5u);  // frames 0 to 5, five points each
   EXPECT_TRUE(Has(Notes(converted), "a vertex count that changes between keys"))

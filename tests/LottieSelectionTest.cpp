@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lottie/Conversion.h"
-#include "lottie/ToolNames.h"
+#include "lottie/fusion/ToolNames.h"
 #include "settings/SettingsReader.h"
 #include "tests/LottieSupport.h"
 #include "tests/TestSupport.h"

@@ -15,13 +15,11 @@ struct LottieConverted {
   lottie::ConversionReport report;
 };
 
-// Throws what the converter throws; the drift is measured when asked.
+// Throws what the converter throws.
 inline LottieConverted ConvertLottie(const std::string& json,
-                                     const lottie::ConversionOptions& options = {},
-                                     bool measureDrift = false) {
+                                     const lottie::ConversionOptions& options = {}) {
   const lottie::LottieFile file = lottie::ReadLottieText(json, "test.json");
   lottie::Conversion conversion(file, options, "test.json");
-  if (measureDrift) lottie::MeasureDrift(conversion);
   LottieConverted converted;
   conversion.Write(
       [&](const char* bytes, std::size_t size) { converted.text.append(bytes, size); });

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "lottie/Conversion.h"
-#include "lottie/Placement.h"
-#include "lottie/Property.h"
+#include "lottie/model/Property.h"
+#include "lottie/scene/Placement.h"
 #include "tests/LottieSupport.h"
 #include "tests/SimSupport.h"
 #include "tests/TestSupport.h"
@@ -212,7 +212,7 @@ TEST(Lottie, FramesRoundHalvesUpAndNeverRepeat) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     lottie::ConversionOptions options;
-    options.everyFrame = c.everyFrame;
+    options.keys = c.everyFrame ? lottie::KeyPolicy::kEvery : lottie::KeyPolicy::kHost;
     const Converted converted = Convert(c.file, options);
     ASSERT_EQ(converted.report.tools.size(), 1u);
     EXPECT_EQ(converted.report.tools[0].frames, c.frames);
@@ -226,6 +226,7 @@ TEST(Lottie, FramesRoundHalvesUpAndNeverRepeat) {
 TEST(Lottie, TheTextIsTheModulesOnTheSameGeometry) {
   lottie::ConversionOptions bspline;
   bspline.tool = MaskTool::kBSpline;
+  bspline.keys = lottie::KeyPolicy::kHost;  // the module writes the host's keys
   const std::string lottieText =
       Convert(tests::ReadFile(tests::SourcePath("tests/lottie/equivalent.json")), bspline).text;
   const tests::Played played =

@@ -389,11 +389,14 @@ TEST(SimCommandLine, LottieFilesBecomeSettingsText) {
        source + "tests/lottie/lottie-web/starfish.json --comp comp_9 --out keep.setting", 2,
        "--comp comp_9 names no precomposition; it has comp_1"},
       {"a mask Fusion moves away from the host is named",
-       source + "examples/lottie/moving-window.json --out out.setting", 0,
+       source + "examples/lottie/moving-window.json --keys host --out out.setting", 0,
        "Polygon0 (layer 1 \"Plate\", mask 0): up to 56.6 px off between keys on frames "
        "1\u2013"
        "23, 25\u2013"
-       "47; --every-frame matches every frame"},
+       "47; --keys fit (the default) with --tolerance 0.5 matches every frame"},
+      {"by default the keys stay within half a pixel",
+       source + "examples/lottie/moving-window.json --out out.setting", 0,
+       "keys for 2 masks: 4 of the host's, "},
       {"broken JSON", "broken.json --out keep.setting", 2,
        "broken.json: line 2, column 1: not JSON"},
       {"a scene, not a Lottie file", "scene.json --out keep.setting", 2,

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "lottie/Conversion.h"
-#include "lottie/FrameView.h"
 #include "lottie/Report.h"
 #include "lottieview/ConversionPreview.h"
 
@@ -58,10 +57,10 @@ int Convert(const tarnwick::lottie::ConversionOptions& options) {
   tarnwick_progress(kConverting, 0);
   gConversion.reset();
   tarnwick::lottie::Conversion& conversion = gConversion.emplace(*gFile, options, gSource);
-  tarnwick::lottie::MeasureDrift(conversion);
   conversion.Write([](const char* text, std::size_t length) { gParts[kText].append(text, length); },
                    [](double done) { tarnwick_progress(kConverting, done); });
-  gParts[kMessage] = tarnwick::lottie::Summary(conversion.report());
+  gParts[kMessage] = tarnwick::lottie::Summary(conversion.report()) + "\n" +
+                     tarnwick::lottie::KeysLine(conversion.report());
   gParts[kReport] = tarnwick::lottie::ReportJson(conversion.report());
   tarnwick_progress(kDrawing, 0);
   std::ostringstream svg;
@@ -113,16 +112,19 @@ EMSCRIPTEN_KEEPALIVE int tarnwick_open(const char* bytes, std::size_t size, cons
   });
 }
 
-// Converts the open file. `tool` "polygon" or "bspline"; `ticks` the masks
-// ticked ("layer:mask,..."), "*" for all; `names` nonzero for tools named
-// after layer and mask.
-EMSCRIPTEN_KEEPALIVE int tarnwick_convert(const char* composition, int everyFrame, const char* tool,
-                                          const char* ticks, int names) {
+// Converts the open file. `keys` "fit", "host" or "every", `tolerance` in
+// pixels; `tool` "polygon" or "bspline"; `ticks` the masks ticked
+// ("layer:mask,..."), "*" for all; `names` nonzero for tools named after
+// layer and mask.
+EMSCRIPTEN_KEEPALIVE int tarnwick_convert(const char* composition, const char* keys,
+                                          double tolerance, const char* tool, const char* ticks,
+                                          int names) {
   return Guarded([&] {
     if (!gFile) throw tarnwick::lottie::LottieError(gSource + ": no file is open");
     tarnwick::lottie::ConversionOptions options;
     options.composition = composition;
-    options.everyFrame = everyFrame != 0;
+    options.keys = tarnwick::lottie::KeyPolicyNamed(keys);
+    options.tolerance = tolerance > 0 && tolerance <= 1e6 ? tolerance : 0.5;
     options.tool = tarnwick::lottie::ToolNamed(tool);
     options.selection.picked = Picked(ticks);
     options.names = names != 0;

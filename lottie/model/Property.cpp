@@ -1,4 +1,4 @@
-#include "lottie/Property.h"
+#include "lottie/model/Property.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,9 @@
-#include "lottie/Model.h"
+#include "lottie/model/Model.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace tarnwick::lottie {
@@ -75,8 +76,10 @@ Layer ReadLayer(JsonValue json, std::size_t position, const std::string& where) 
   if (json.Get("parent").IsNumber()) layer.parent = json.Get("parent").Number();
   layer.name = StringOf(json.Get("nm"));
   layer.threeD = json.Get("ddd").Bool();
-  layer.inFrame = json.Get("ip").IsNumber() ? json.Get("ip").Number() : 0.0;
-  layer.outFrame = json.Get("op").IsNumber() ? json.Get("op").Number() : 0.0;
+  // A layer without its in or out point is shown from the start or to the end.
+  constexpr double kForever = std::numeric_limits<double>::infinity();
+  layer.inFrame = json.Get("ip").IsNumber() ? json.Get("ip").Number() : -kForever;
+  layer.outFrame = json.Get("op").IsNumber() ? json.Get("op").Number() : kForever;
   layer.autoOrient = json.Get("ao").Bool();
   layer.transform = ReadTransform(json.Get("ks"), where + ".ks");
   const JsonValue masks = json.Get("masksProperties");
@@ -90,30 +93,32 @@ Layer ReadLayer(JsonValue json, std::size_t position, const std::string& where) 
   return layer;
 }
 
-// Every layer's parent is a layer of the same composition, and no chain of
-// parents comes back to where it started.
-void CheckParents(const Composition& comp, const std::string& where) {
-  const auto find = [&](double ind) -> const Layer* {
-    for (const Layer& layer : comp.layers) {
-      if (layer.hasInd && layer.ind == ind) return &layer;
+// Every layer's parent is a layer of the same composition, found once and
+// kept by its place, and no chain of parents comes back to where it started.
+void ResolveParents(Composition& comp, const std::string& where) {
+  for (Layer& layer : comp.layers) {
+    if (!layer.parent) continue;
+    for (const Layer& candidate : comp.layers) {
+      if (candidate.hasInd && candidate.ind == *layer.parent) {
+        layer.parentIndex = candidate.position;
+        break;
+      }
     }
-    return nullptr;
-  };
+    if (!layer.parentIndex) {
+      throw LottieError(where + "[" + std::to_string(layer.position) + "]: its parent " +
+                        std::to_string(std::llround(*layer.parent)) +
+                        " is no layer of the composition");
+    }
+  }
   for (const Layer& layer : comp.layers) {
     const Layer* current = &layer;
     std::size_t steps = 0;
-    while (current->parent) {
-      const Layer* parent = find(*current->parent);
-      const std::string place = where + "[" + std::to_string(current->position) + "]";
-      if (parent == nullptr) {
-        throw LottieError(place + ": its parent " + std::to_string(std::llround(*current->parent)) +
-                          " is no layer of the composition");
-      }
+    while (current->parentIndex) {
       if (++steps > comp.layers.size()) {
         throw LottieError(where + "[" + std::to_string(layer.position) +
                           "]: its parents form a loop");
       }
-      current = parent;
+      current = &comp.layers[*current->parentIndex];
     }
   }
 }
@@ -127,7 +132,7 @@ Composition ReadComposition(JsonValue layers, const std::string& where) {
     for (std::size_t n = 0; n < list.size(); ++n) {
       comp.layers.push_back(ReadLayer(list[n], n, where + "[" + std::to_string(n) + "]"));
     }
-    CheckParents(comp, where);
+    ResolveParents(comp, where);
   } catch (const LottieError& error) {
     comp.layers.clear();
     comp.problem = error.what();
@@ -169,7 +174,8 @@ void SizePrecomposition(Composition& comp, JsonValue asset, JsonValue root,
 // any of its layers shows.
 void SpanPrecomposition(Composition& comp) {
   for (const Layer& layer : comp.layers)
-    comp.lastFrame = std::max(comp.lastFrame, layer.outFrame - 1);
+    if (std::isfinite(layer.outFrame))
+      comp.lastFrame = std::max(comp.lastFrame, layer.outFrame - 1);
 }
 
 // The main composition's size; a fault in it is the main composition's

@@ -7,8 +7,8 @@
 // otherwise and for every file simdjson refuses, so a refusal always names
 // its line and column or its place; duplicate keys and numbers beyond a
 // double are refused.
-#ifndef TARNWICK_LOTTIE_JSON_H
-#define TARNWICK_LOTTIE_JSON_H
+#ifndef TARNWICK_LOTTIE_MODEL_JSON_H
+#define TARNWICK_LOTTIE_MODEL_JSON_H
 
 #include <cstdint>
 #include <stdexcept>

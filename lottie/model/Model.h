@@ -1,16 +1,16 @@
 // What a Lottie file holds that places masks: compositions (the main one
 // and the precompositions among the assets), their layers with transforms,
 // parents and masks.
-#ifndef TARNWICK_LOTTIE_MODEL_H
-#define TARNWICK_LOTTIE_MODEL_H
+#ifndef TARNWICK_LOTTIE_MODEL_MODEL_H
+#define TARNWICK_LOTTIE_MODEL_MODEL_H
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "lottie/Json.h"
-#include "lottie/Property.h"
+#include "lottie/model/Json.h"
+#include "lottie/model/Property.h"
 
 namespace tarnwick::lottie {
 
@@ -36,10 +36,13 @@ struct Layer {
   double ind = 0;
   bool hasInd = false;
   std::optional<double> parent;
+  // The parent's place in the composition's layer list, found once when
+  // the file is read.
+  std::optional<std::size_t> parentIndex;
   std::string name;
   bool threeD = false;
   bool autoOrient = false;
-  double inFrame = 0, outFrame = 0;  // "ip" and "op"
+  double inFrame = 0, outFrame = 0;  // "ip" and "op"; without them, infinite
   Transform transform;
   std::vector<Mask> masks;
 };

@@ -3,13 +3,13 @@
 //   translate(-anchor) scale skew rotate [auto-orient] translate(position),
 // then its parent's, and so on up the chain, every layer evaluated at the
 // same composition frame.
-#ifndef TARNWICK_LOTTIE_PLACEMENT_H
-#define TARNWICK_LOTTIE_PLACEMENT_H
+#ifndef TARNWICK_LOTTIE_SCENE_PLACEMENT_H
+#define TARNWICK_LOTTIE_SCENE_PLACEMENT_H
 
 #include <array>
 
 #include "host/HostInterface.h"
-#include "lottie/Model.h"
+#include "lottie/model/Model.h"
 
 namespace tarnwick::lottie {
 

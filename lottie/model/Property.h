@@ -2,13 +2,13 @@
 // Lottie player does: each key eases to the next along the cubic Bezier
 // through (0,0), o, i, (1,1), per dimension where o.x is an array; hold keys
 // hold; spatial position keys move along their Bezier by arc length.
-#ifndef TARNWICK_LOTTIE_PROPERTY_H
-#define TARNWICK_LOTTIE_PROPERTY_H
+#ifndef TARNWICK_LOTTIE_MODEL_PROPERTY_H
+#define TARNWICK_LOTTIE_MODEL_PROPERTY_H
 
 #include <string>
 #include <vector>
 
-#include "lottie/Json.h"
+#include "lottie/model/Json.h"
 
 namespace tarnwick::lottie {
 

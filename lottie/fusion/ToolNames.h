@@ -2,8 +2,8 @@
 // Fusion tool's name must be: a Lua name of letters, digits and
 // underscores, not starting with a digit, unique in the text with the
 // splines named after it.
-#ifndef TARNWICK_LOTTIE_TOOL_NAMES_H
-#define TARNWICK_LOTTIE_TOOL_NAMES_H
+#ifndef TARNWICK_LOTTIE_FUSION_TOOL_NAMES_H
+#define TARNWICK_LOTTIE_FUSION_TOOL_NAMES_H
 
 #include <set>
 #include <string>

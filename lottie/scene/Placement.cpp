@@ -1,4 +1,4 @@
-#include "lottie/Placement.h"
+#include "lottie/scene/Placement.h"
 
 #include <cmath>
 
@@ -152,19 +152,10 @@ Matrix4 LayerMatrix(const Layer& layer, double frame) {
 
 std::vector<const Layer*> Chain(const Composition& comp, const Layer& layer) {
   std::vector<const Layer*> chain{&layer};
-  // The parents were checked when the file was read: each is there, and no
+  // The parents were found when the file was read: each is there, and no
   // chain loops.
-  while (chain.back()->parent && chain.size() <= comp.layers.size()) {
-    const double parent = *chain.back()->parent;
-    const Layer* found = nullptr;
-    for (const Layer& candidate : comp.layers) {
-      if (candidate.hasInd && candidate.ind == parent) {
-        found = &candidate;
-        break;
-      }
-    }
-    if (found == nullptr) break;
-    chain.push_back(found);
+  while (chain.back()->parentIndex && chain.size() <= comp.layers.size()) {
+    chain.push_back(&comp.layers[*chain.back()->parentIndex]);
   }
   return chain;
 }

@@ -1,4 +1,4 @@
-#include "lottie/ToolNames.h"
+#include "lottie/fusion/ToolNames.h"
 
 namespace tarnwick::lottie {
 

@@ -1,4 +1,4 @@
-#include "lottie/Json.h"
+#include "lottie/model/Json.h"
 
 #include <algorithm>
 #include <cmath>

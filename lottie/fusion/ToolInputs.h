@@ -1,0 +1,31 @@
+// What a mask's tool carries beside its outline: how it joins its layer's
+// chain of tools (Fusion's paint mode and inversion for the host's mask
+// mode) and its Level (the mask's opacity, keyed as a spline of its own).
+#ifndef TARNWICK_LOTTIE_FUSION_TOOL_INPUTS_H
+#define TARNWICK_LOTTIE_FUSION_TOOL_INPUTS_H
+
+#include <vector>
+
+#include "export/SettingsText.h"
+#include "lottie/model/Model.h"
+
+namespace tarnwick::lottie {
+
+// Whether the host's mode letter is one the text knows.
+bool KnownMode(char mode);
+
+// The mode that counts in the layer's matte: an open path makes no
+// transparency in the host, as a None mask.
+char ChainMode(const Mask& mask);
+
+// How a mask joins its layer's chain; `counted` whether a mask before it
+// counts in the matte.
+MaskInputs LinkInputs(const Mask& mask, bool counted);
+
+// The mask's opacity as the tool's Level: a value in `inputs`, or keys of
+// a spline of its own.
+void PlanLevel(const Mask& mask, MaskInputs& inputs, std::vector<SplineKey>& keys);
+
+}  // namespace tarnwick::lottie
+
+#endif
