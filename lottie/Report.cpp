@@ -73,6 +73,22 @@ std::string DriftLine(const ToolReport& tool) {
   return line.str();
 }
 
+namespace {
+
+std::size_t Added(const ToolReport& tool) {
+  return tool.frames.size() > tool.hostKeys ? tool.frames.size() - tool.hostKeys : 0;
+}
+
+}  // namespace
+
+std::string ToolKeysLine(const ToolReport& tool) {
+  const std::size_t keys = tool.frames.size();
+  return tool.tool + ": " + std::to_string(keys) + (keys == 1 ? " key, " : " keys, ") +
+         std::to_string(tool.hostKeys) + " of the host's, " + std::to_string(Added(tool)) +
+         " added, " + std::to_string(tool.eased) +
+         (tool.eased == 1 ? " span eased" : " spans eased");
+}
+
 std::string KeysLine(const ConversionReport& report) {
   std::size_t keys = 0;
   std::size_t host = 0;
@@ -81,7 +97,7 @@ std::string KeysLine(const ConversionReport& report) {
   for (const ToolReport& tool : report.tools) {
     keys += tool.frames.size();
     host += tool.hostKeys;
-    added += tool.frames.size() > tool.hostKeys ? tool.frames.size() - tool.hostKeys : 0;
+    added += Added(tool);
     eased += tool.eased;
   }
   const std::size_t masks = report.tools.size();

@@ -19,6 +19,8 @@ std::string DriftLine(const ToolReport& tool);
 // "12 keys for 3 masks: 6 of the host's, 6 added to stay within 0.5 px (2
 // spans eased)", or what the other key policies write.
 std::string KeysLine(const ConversionReport& report);
+// "Polygon3: 12 keys, 2 of the host's, 10 added, 3 spans eased".
+std::string ToolKeysLine(const ToolReport& tool);
 // The report as JSON: composition, tools, mattes, not_carried.
 std::string ReportJson(const ConversionReport& report);
 // The compositions as JSON: [{"id", "name", "masks"}], the main one first.

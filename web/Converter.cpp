@@ -64,8 +64,11 @@ int Convert(const tarnwick::lottie::ConversionOptions& options) {
   gParts[kReport] = tarnwick::lottie::ReportJson(conversion.report());
   tarnwick_progress(kDrawing, 0);
   std::ostringstream svg;
-  const std::vector<std::string> legend =
+  std::vector<std::string> legend =
       tarnwick::sim::WriteConversionPreview(svg, conversion, tarnwick::sim::Legend::kApart);
+  for (const tarnwick::lottie::ToolReport& tool : conversion.report().tools) {
+    legend.push_back(tarnwick::lottie::ToolKeysLine(tool));
+  }
   gParts[kPreview] = svg.str();
   gParts[kLegend] = tarnwick::lottie::LinesJson(legend);
   return kConverted;

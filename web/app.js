@@ -15,7 +15,8 @@ const PHASES = ['Reading', 'Converting', 'Drawing'];
 const page = {
   file: document.getElementById('lottie-file'),
   composition: document.getElementById('composition'),
-  everyFrame: document.getElementById('every-frame'),
+  keys: document.getElementById('keys'),
+  tolerance: document.getElementById('tolerance'),
   tool: document.getElementById('tool'),
   names: document.getElementById('names'),
   masks: document.getElementById('masks'),
@@ -183,7 +184,8 @@ function show(answer) {
 function options(chosen) {
   return {
     composition: page.composition.value,
-    everyFrame: page.everyFrame.checked,
+    keys: page.keys.value,
+    tolerance: Number(page.tolerance.value) > 0 ? Number(page.tolerance.value) : 0.5,
     tool: page.tool.value,
     ticks: chosen,
     names: page.names.checked,
@@ -302,7 +304,8 @@ page.file.addEventListener('change', async () => {
   page.file.value = '';
 });
 page.composition.addEventListener('change', convert);
-page.everyFrame.addEventListener('change', convert);
+page.keys.addEventListener('change', convert);
+page.tolerance.addEventListener('change', convert);
 page.tool.addEventListener('change', convert);
 page.names.addEventListener('change', convert);
 

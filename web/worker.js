@@ -49,8 +49,8 @@ self.onmessage = async (event) => {
     let status = file ? open(converter, file.name, file.bytes) : 0;
     if (status === 0) {
       status = converter.ccall('tarnwick_convert', 'number',
-        ['string', 'number', 'string', 'string', 'number'],
-        [options.composition, options.everyFrame ? 1 : 0, options.tool, options.ticks,
+        ['string', 'string', 'number', 'string', 'string', 'number'],
+        [options.composition, options.keys, options.tolerance, options.tool, options.ticks,
           options.names ? 1 : 0]);
     }
     const text = part(converter, PART.text);

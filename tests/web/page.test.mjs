@@ -48,13 +48,30 @@ test('a precomposition is chosen from the list', async () => {
   assert.ok((await downloaded()).equals(commandLine(file, '--comp', 'comp_1').text));
 });
 
-test('every frame, as --every-frame', async () => {
-  const file = path.join(root, 'examples/lottie/moving-window.json');
-  await open(file);
-  await change(() => page().click('#every-frame'));
-  assert.ok((await downloaded()).equals(commandLine(file, '--every-frame').text));
-  await change(() => page().click('#every-frame'));
-});
+test('the keys are chosen, the fit first, and its tolerance, as --keys and --tolerance',
+  async () => {
+    const file = path.join(root, 'examples/lottie/moving-window.json');
+    await open(file);
+    const keys = await page().$$eval('#keys option', (all) => all.map((o) => o.value));
+    assert.deepEqual(keys, ['fit', 'host', 'every']);
+    assert.match(await message(), /keys for 2 masks: 4 of the host's, \d+ added to stay within 0\.5 px/);
+    for (const policy of ['host', 'every']) {
+      await change(() => page().select('#keys', policy));
+      assert.ok((await downloaded()).equals(commandLine(file, '--keys', policy).text), policy);
+    }
+    await change(() => page().select('#keys', 'fit'));
+    await change(() => page().$eval('#tolerance', (input) => {
+      input.value = '3';
+      input.dispatchEvent(new Event('change'));
+    }));
+    assert.ok((await downloaded()).equals(commandLine(file, '--tolerance', '3').text));
+    const legend = await page().$$eval('#legend li', (all) => all.map((li) => li.textContent));
+    assert.ok(legend.some((line) => /^Polygon0: \d+ keys, 2 of the host's/.test(line)), legend);
+    await change(() => page().$eval('#tolerance', (input) => {
+      input.value = '0.5';
+      input.dispatchEvent(new Event('change'));
+    }));
+  });
 
 test('the tool is chosen, Polygon first, as --tool', async () => {
   const file = path.join(root, 'tests/lottie/equivalent.json');
@@ -119,8 +136,8 @@ test('a change made twice gives what a fresh conversion gives, without reading a
   await change(() => page().select('#tool', 'bspline'));
   assert.ok((await downloaded()).equals(commandLine(file, '--tool', 'bspline').text));
   await change(() => page().select('#tool', 'polygon'));
-  await change(() => page().click('#every-frame'));
-  await change(() => page().click('#every-frame'));
+  await change(() => page().select('#keys', 'every'));
+  await change(() => page().select('#keys', 'fit'));
   assert.ok((await downloaded()).equals(fresh));
 });
 
@@ -147,10 +164,10 @@ test('a converter that stops is started anew, and the next file converts', async
     const converter = await converterReady;  // eslint-disable-line no-undef
     converter._tarnwick_convert = () => { throw new WebAssembly.RuntimeError('unreachable'); };
   });
-  await change(() => page().click('#every-frame'));
+  await change(() => page().select('#keys', 'every'));
   assert.match(await message(), /moving-window\.json: the converter stopped \(unreachable\)/);
   assert.equal(await page().$eval('#download', (link) => link.hasAttribute('href')), false);
-  await change(() => page().click('#every-frame'));
+  await change(() => page().select('#keys', 'fit'));
   assert.ok((await downloaded()).equals(commandLine(file).text));
   const other = path.join(root, 'tests/lottie/chained-masks.json');
   await open(other);
@@ -225,7 +242,8 @@ test('the frame view: the slider moves the outlines over the animation at that f
 
 test('the page is usable by keyboard and asks no other host for anything', async () => {
   await open(path.join(root, 'examples/lottie/moving-window.json'));
-  for (const id of ['lottie-file', 'composition', 'tool', 'names', 'every-frame', 'settings-text',
+  for (const id of ['lottie-file', 'composition', 'tool', 'names', 'keys', 'tolerance',
+    'settings-text',
     'frame']) {
     const labelled = await page().$eval(`label[for="${id}"]`, (label) => label.textContent.trim());
     assert.ok(labelled.length > 0, `#${id} has a label`);
