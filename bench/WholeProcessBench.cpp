@@ -122,6 +122,39 @@ void WriteLottie(const std::string& path) {
   file << "]}]}\n";
 }
 
+// A moving layer: 20 still masks of 200 vertices on a layer whose position
+// and rotation ease over 600 frames, where the fit must add keys.
+void WriteMovingLottie(const std::string& path) {
+  std::ofstream file(path);
+  char number[48];
+  file << R"({"v":"5.7.4","fr":30,"ip":0,"op":600,"w":1920,"h":1080,"nm":"Moving","assets":[],)"
+       << R"("layers":[{"ddd":0,"ind":1,"ty":4,"nm":"Rig","ip":0,"op":600,"ks":{)"
+       << R"("a":{"a":0,"k":[960,540,0]},"r":{"a":1,"k":[{"t":0,"s":[0],)"
+       << R"("o":{"x":[0.33],"y":[0]},"i":{"x":[0.67],"y":[1]}},{"t":599,"s":[360]}]},)"
+       << R"("p":{"a":1,"k":[{"t":0,"s":[400,300,0],"o":{"x":0.33,"y":0},"i":{"x":0.67,"y":1}},)"
+       << R"({"t":599,"s":[1500,800,0]}]}},"masksProperties":[)";
+  for (int m = 0; m < 20; ++m) {
+    file << (m ? "," : "") << R"({"inv":false,"mode":"a","pt":{"a":0,"k":{"c":true,"i":[)";
+    std::string v, in, out;
+    for (int n = 0; n < 200; ++n) {
+      const double angle = 2 * 3.141592653589793 * n / 200;
+      const double radius = 100 + 10 * m + 20 * std::sin(5 * angle);
+      const char* comma = n ? "," : "";
+      std::snprintf(number, sizeof number, "[%.3f,%.3f]", 960 + radius * std::cos(angle),
+                    540 + radius * std::sin(angle));
+      v += comma + std::string(number);
+      std::snprintf(number, sizeof number, "[%.3f,%.3f]", -radius * 0.01 * std::sin(angle),
+                    radius * 0.01 * std::cos(angle));
+      out += comma + std::string(number);
+      std::snprintf(number, sizeof number, "[%.3f,%.3f]", radius * 0.01 * std::sin(angle),
+                    -radius * 0.01 * std::cos(angle));
+      in += comma + std::string(number);
+    }
+    file << in << R"(],"o":[)" << out << R"(],"v":[)" << v << "]}}}";
+  }
+  file << "]}]}\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +168,8 @@ int main(int argc, char** argv) {
   WriteScene(big, kMasks);
   WriteScene(tiny, 0);
   WriteLottie(lottie);
+  const std::string moving = dir + "/moving.lottie.json";
+  WriteMovingLottie(moving);
 
   const std::string text = dir + "/text.txt";
   (void)Run({sim, big}, text);
@@ -153,7 +188,9 @@ int main(int argc, char** argv) {
                    {sim, tiny},
                    {floor, std::to_string(kNumbers)},
                    {sim, "lottie", lottie},
-                   {sim, "lottie", lottie, "--preview", dir + "/preview.svg"}});
+                   {sim, "lottie", lottie, "--preview", dir + "/preview.svg"},
+                   {sim, "lottie", moving, "--keys", "fit"},
+                   {sim, "lottie", moving, "--keys", "every"}});
   const Measured& whole = best[0];
   const Measured& start = best[1];
   const Measured& printf = best[2];
@@ -195,5 +232,12 @@ int main(int argc, char** argv) {
               previewRatio, previewRatio <= 2 ? "met" : "NOT MET");
   std::printf("  peak resident %.1f MB, at most 2 x (file + text) = %.1f MB: %s\n", lottiePeak,
               lottiePeakLimit, lottiePeak <= lottiePeakLimit ? "met" : "NOT MET");
+
+  // Choosing keys on a moving layer evaluates the host on every frame: the
+  // fit against a key on every frame.
+  const double fitRatio = best[5].seconds / best[6].seconds;
+  std::printf("\ntarnwick-sim lottie on a moving layer (20 masks x 200 vertices, 600 frames)\n");
+  std::printf("  --keys fit %.3f s, --keys every %.3f s: %.2f x (at most 2): %s\n", best[5].seconds,
+              best[6].seconds, fitRatio, fitRatio <= 2 ? "met" : "NOT MET");
   return 0;
 }

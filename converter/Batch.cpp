@@ -28,11 +28,24 @@ std::string Identity(const std::string& file) {
   return error ? file : canonical.string();
 }
 
+// The folder the outputs go into, made when it is not there yet (in a
+// folder that is).
 bool UsableFolder(const std::string& dir, const std::string& program) {
   std::error_code error;
-  if (!fs::is_directory(dir, error)) {
-    std::cerr << program << ": --out-dir " << dir << ": is not a folder\n";
+  if (fs::is_directory(dir, error)) return true;
+  const auto refuse = [&](const std::string& why) {
+    std::cerr << program << ": --out-dir " << dir << ": " << why << "\n";
     return false;
+  };
+  if (fs::exists(fs::symlink_status(dir, error))) {
+    return refuse("is not a folder");
+  }
+  const fs::path parent = fs::path(dir).lexically_normal().parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, error)) {
+    return refuse("its folder " + parent.string() + " does not exist");
+  }
+  if (!fs::create_directory(dir, error) && !fs::is_directory(dir)) {
+    return refuse("cannot be made (" + error.message() + ")");
   }
   return true;
 }

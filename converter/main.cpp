@@ -26,8 +26,10 @@ void AddOptions(CLI::App& app, BatchOptions& options) {
       ->required()
       ->option_text("FILE.json|FOLDER|- ...");
   tarnwick::converter::AddLottieOptions(&app, options.each);
-  app.add_option("--out-dir", options.outDir,
-                 "convert every file into DIR, as NAME.setting (several files or a folder need it)")
+  app.add_option(
+         "--out-dir", options.outDir,
+         "convert every file into DIR, as NAME.setting (several files or a folder need it); "
+         "DIR is made if it is not there yet")
       ->option_text("DIR");
   app.add_flag("--reports", options.reports, "with --out-dir: NAME.report.json beside each text");
   app.add_flag("--previews", options.previews, "with --out-dir: NAME.svg beside each text");

@@ -77,6 +77,16 @@ TEST_F(LottieProgram, AFolderConvertsAroundItsBrokenFile) {
             RunLine(kSim + " lottie exports/window.json").out);
 }
 
+// A batch into a folder not made yet makes it, as people expect.
+TEST_F(LottieProgram, AFolderNotMadeYetIsMade) {
+  std::filesystem::remove_all(kScratch + "/fresh");
+  const Ran ran = RunLine(kProgram + " exports/window.json exports/dalek.json --out-dir fresh");
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_TRUE(std::filesystem::exists(kScratch + "/fresh/window.setting"));
+  EXPECT_TRUE(std::filesystem::exists(kScratch + "/fresh/dalek.setting"));
+  std::filesystem::remove_all(kScratch + "/fresh");
+}
+
 TEST_F(LottieProgram, MistakesWithManyFilesAreOneLineEach) {
   const struct {
     const char* what;
@@ -90,10 +100,15 @@ TEST_F(LottieProgram, MistakesWithManyFilesAreOneLineEach) {
        2,
        "several files (or a folder) are converted into --out-dir DIR",
        {}},
-      {"a folder that is not one",
-       "exports/window.json --out-dir nowhere",
+      {"a folder that is a file",
+       "exports/window.json --out-dir exports/window.json",
        2,
-       "--out-dir nowhere: is not a folder",
+       "--out-dir exports/window.json: is not a folder",
+       {}},
+      {"a folder in a folder not made",
+       "exports/window.json --out-dir nowhere/out",
+       2,
+       "--out-dir nowhere/out: its folder nowhere does not exist",
        {}},
       {"--out with --out-dir",
        "exports/window.json --out-dir out --out x.setting",

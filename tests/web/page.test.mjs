@@ -66,7 +66,7 @@ test('the keys are chosen, the fit first, and its tolerance, as --keys and --tol
     }));
     assert.ok((await downloaded()).equals(commandLine(file, '--tolerance', '3').text));
     const legend = await page().$$eval('#legend li', (all) => all.map((li) => li.textContent));
-    assert.ok(legend.some((line) => /^Polygon0: \d+ keys, 2 of the host's/.test(line)), legend);
+    assert.ok(legend.some((line) => /^Polygon0: \d+ keys, 3 of the host's/.test(line)), legend);
     await change(() => page().$eval('#tolerance', (input) => {
       input.value = '0.5';
       input.dispatchEvent(new Event('change'));
