@@ -217,6 +217,10 @@ test('the frame view: the slider moves the outlines over the animation at that f
       && document.querySelectorAll('#frame-outlines path').length === 4, {}, String(frame));
   await drawn(0);
   assert.deepEqual(await page().$eval('#frame', (slider) => [slider.min, slider.max]), ['0', '48']);
+  // Fitted, as by default, nothing drifts; the host's keys alone, it does.
+  assert.equal(await page().$eval('#drift-marks', (marks) => marks.children.length), 0);
+  await change(() => page().select('#keys', 'host'));
+  await drawn(0);
   assert.ok(await page().$eval('#drift-marks', (marks) => marks.children.length) > 0);
   await page().$eval('#frame', (slider) => {
     slider.value = '12';
@@ -224,8 +228,8 @@ test('the frame view: the slider moves the outlines over the animation at that f
   });
   await drawn(12);
   const svg = path.join(scratch, 'frame.svg');
-  execFileSync(sim, ['lottie', file, '--out', path.join(scratch, 'frame.setting'), '--preview', svg,
-    '--frame', '12'], { stdio: 'ignore' });
+  execFileSync(sim, ['lottie', file, '--keys', 'host', '--out', path.join(scratch, 'frame.setting'),
+    '--preview', svg, '--frame', '12'], { stdio: 'ignore' });
   const expected = pathsOf(fs.readFileSync(svg, 'utf8'), 'Polygon0');
   const shown = await page().$$eval('#frame-outlines path[data-tool="Polygon0"]',
     (paths) => Object.fromEntries(paths.map((p) => [p.dataset.kind, p.getAttribute('d')])));
@@ -238,6 +242,7 @@ test('the frame view: the slider moves the outlines over the animation at that f
   await page().keyboard.press('ArrowRight');
   await drawn(13);
   assert.equal(await page().$eval('#frame-number', (number) => number.textContent), '13');
+  await change(() => page().select('#keys', 'fit'));
 });
 
 test('the page is usable by keyboard and asks no other host for anything', async () => {
