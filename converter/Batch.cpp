@@ -44,8 +44,9 @@ bool UsableFolder(const std::string& dir, const std::string& program) {
   if (!parent.empty() && !fs::is_directory(parent, error)) {
     return refuse("its folder " + parent.string() + " does not exist");
   }
-  if (!fs::create_directory(dir, error) && !fs::is_directory(dir)) {
-    return refuse("cannot be made (" + error.message() + ")");
+  if (!fs::create_directory(dir, error)) {
+    std::error_code again;
+    if (!fs::is_directory(dir, again)) return refuse("cannot be made (" + error.message() + ")");
   }
   return true;
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "lottie/fusion/KeyChoice.h"
+
 namespace tarnwick::converter {
 
 void AddLottieOptions(CLI::App* app, LottieOptions& options) {
@@ -11,24 +13,25 @@ void AddLottieOptions(CLI::App* app, LottieOptions& options) {
                   "the precomposition to convert, by its asset id or name (default: the main "
                   "composition)")
       ->option_text("ID");
-  app->add_option("--keys", options.keys,
-                  "which keys each mask is written with: fit (by default) the host's keys and "
-                  "the fewest more that keep Fusion within --tolerance of the host on every "
-                  "frame, the host's easing on the keys' handles; host the host's keys, moved "
-                  "linearly; every a key on every frame a mask or its layers move")
-      ->check(CLI::IsMember({"fit", "host", "every"}))
-      ->option_text("fit|host|every");
+  CLI::Option* keys =
+      app->add_option("--keys", options.keys,
+                      "which keys each mask is written with: fit (by default) the host's keys and "
+                      "the fewest more that keep Fusion within --tolerance of the host on every "
+                      "frame, the host's easing on the keys' handles; host the host's keys, moved "
+                      "linearly; every a key on every frame a mask or its layers move")
+          ->check(CLI::IsMember({"fit", "host", "every"}))
+          ->option_text("fit|host|every");
   app->add_flag_callback(
-      "--every-frame", [&options] { options.keys = "every"; }, "the same as --keys every");
+         "--every-frame", [&options] { options.keys = "every"; }, "the same as --keys every")
+      ->excludes(keys);
   app->add_option("--tolerance", options.tolerance,
                   "how far, in the composition's pixels, the fit lets Fusion leave the host "
                   "(any vertex or handle's end; default 0.5)")
       ->check(CLI::Validator(
           [](const std::string& text) {
             const double pixels = std::strtod(text.c_str(), nullptr);
-            return std::isfinite(pixels) && pixels > 0 && pixels <= 1e6
-                       ? std::string()
-                       : "a number of pixels above 0, at most 1000000";
+            return lottie::UsableTolerance(pixels) ? std::string()
+                                                   : "a number of pixels above 0, at most 1000000";
           },
           "PIXELS"))
       ->option_text("PX");

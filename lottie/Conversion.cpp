@@ -79,10 +79,6 @@ void NoteOnce(const std::string& line, std::vector<std::string>& notes,
   if (said.insert(line).second) notes.push_back(line);
 }
 
-std::string LayerPlace(const Layer& layer) {
-  return "layer " + std::to_string(layer.position) + " " + Quoted(layer.name);
-}
-
 // What the text cannot say about one mask, each once per file.
 void NoteNotCarried(const Composition& comp, const Layer& layer, std::size_t maskIndex,
                     std::vector<std::string>& notes, std::set<std::string>& said) {

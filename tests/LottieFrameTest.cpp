@@ -14,13 +14,11 @@
 namespace tarnwick {
 namespace {
 
-constexpr const char* kSquare =
-    R"({"c":true,"v":[[0,0],[40,0],[40,40],[0,40]],"i":[[0,0],[0,0],[0,0],[0,0]],"o":[[0,0],[0,0],[0,0],[0,0]]})";
 constexpr const char* kWide =
     R"({"c":true,"v":[[0,0],[80,0],[80,40],[0,40]],"i":[[0,0],[0,0],[0,0],[0,0]],"o":[[0,0],[0,0],[0,0],[0,0]]})";
-// Eased as the host's "easy ease": slow at both ends.
-constexpr const char* kEase = R"("o":{"x":[0.33],"y":[0]},"i":{"x":[0.67],"y":[1]})";
-constexpr const char* kLinear = R"("o":{"x":[0],"y":[0]},"i":{"x":[1],"y":[1]})";
+using tests::kEase;
+using tests::kLinear;
+using tests::kSquare;
 
 std::string Keyed(const std::string& first, const std::string& second, int from, int to,
                   const std::string& easing) {

@@ -17,12 +17,12 @@ namespace {
 
 using lottie::KeyPolicy;
 
-constexpr const char* kSquare =
-    R"({"c":true,"v":[[0,0],[40,0],[40,40],[0,40]],"i":[[0,0],[0,0],[0,0],[0,0]],"o":[[0,0],[0,0],[0,0],[0,0]]})";
+// Wider, with a handle, so handles' ends are measured too.
 constexpr const char* kWide =
     R"({"c":true,"v":[[0,0],[80,0],[80,40],[0,40]],"i":[[0,10],[0,0],[0,0],[0,0]],"o":[[0,0],[0,0],[0,0],[0,0]]})";
-constexpr const char* kEase = R"("o":{"x":[0.33],"y":[0]},"i":{"x":[0.67],"y":[1]})";
-constexpr const char* kLinear = R"("o":{"x":[0],"y":[0]},"i":{"x":[1],"y":[1]})";
+using tests::kEase;
+using tests::kLinear;
+using tests::kSquare;
 constexpr const char* kHold = R"("h":1)";
 
 std::string Still(const char* outline) {
@@ -88,6 +88,9 @@ TEST(LottieKeys, TheFitKeepsTheHostsKeysAndAddsWhatFusionNeeds) {
   const std::string eased = Keys(kSquare, kWide, "0", "10", kEase);
   const std::string moving = R"("p":)" + Keys("50,20,0", "130,60,0", "0", "10", kLinear);
   const std::string easedMove = R"("p":)" + Keys("50,20,0", "130,60,0", "0", "10", kEase);
+  const std::string stillThenMoving = std::string(R"("p":{"a":1,"k":[{"t":0,"s":[50,20,0],)") +
+                                      kLinear + R"(},{"t":3,"s":[50,20,0],)" + kLinear +
+                                      R"(},{"t":13,"s":[130,60,0]}]})";
   const std::string turning = R"("p":{"a":0,"k":[100,50,0]},"a":{"a":0,"k":[20,20,0]},"r":)" +
                               Keys("0", "180", "0", "20", kLinear);
   const struct {
@@ -128,6 +131,17 @@ TEST(LottieKeys, TheFitKeepsTheHostsKeysAndAddsWhatFusionNeeds) {
        0,
        0,
        {5, 7}},
+      {"a layer shown only after its move: one key where it is shown",
+       FileOf(Still(kSquare), turning, 25, 30),
+       {25},
+       0,
+       0,
+       {25, 29}},
+      {"a layer still before the outline's first key: nothing added before it",
+       FileOf(Keys(kSquare, kWide, "3", "13", kLinear), stillThenMoving),
+       {3, 13},
+       0,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,6 +10,13 @@
 
 namespace tarnwick::tests {
 
+// A 40 x 40 square outline, as a Lottie file keeps one.
+constexpr const char* kSquare =
+    R"({"c":true,"v":[[0,0],[40,0],[40,40],[0,40]],"i":[[0,0],[0,0],[0,0],[0,0]],"o":[[0,0],[0,0],[0,0],[0,0]]})";
+// Eased as the host's "easy ease": slow at both ends; and linear.
+constexpr const char* kEase = R"("o":{"x":[0.33],"y":[0]},"i":{"x":[0.67],"y":[1]})";
+constexpr const char* kLinear = R"("o":{"x":[0],"y":[0]},"i":{"x":[1],"y":[1]})";
+
 struct LottieConverted {
   std::string text;
   lottie::ConversionReport report;

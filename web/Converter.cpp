@@ -127,7 +127,8 @@ EMSCRIPTEN_KEEPALIVE int tarnwick_convert(const char* composition, const char* k
     tarnwick::lottie::ConversionOptions options;
     options.composition = composition;
     options.keys = tarnwick::lottie::KeyPolicyNamed(keys);
-    options.tolerance = tolerance > 0 && tolerance <= 1e6 ? tolerance : 0.5;
+    options.tolerance =
+        tarnwick::lottie::UsableTolerance(tolerance) ? tolerance : tarnwick::lottie::kDriftPixels;
     options.tool = tarnwick::lottie::ToolNamed(tool);
     options.selection.picked = Picked(ticks);
     options.names = names != 0;

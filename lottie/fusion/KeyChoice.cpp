@@ -64,10 +64,6 @@ class HostFrames {
   std::vector<NormalisedPoint> scratch_;
 };
 
-std::string LayerPlace(const Layer& layer) {
-  return "layer " + std::to_string(layer.position) + " \"" + layer.name + "\"";
-}
-
 // The host's own keys: one per outline key (or one for a still outline),
 // each on the frame after the one before, its outline taken at the key's
 // own time.
@@ -133,6 +129,10 @@ void SetHandles(std::vector<MotionKey>& keys, const std::vector<Timing>& spans) 
 
 }  // namespace
 
+bool UsableTolerance(double pixels) {
+  return pixels > 0 && pixels <= 1e6;
+}
+
 KeyPolicy KeyPolicyNamed(std::string_view name) {
   if (name == "host") return KeyPolicy::kHost;
   if (name == "every") return KeyPolicy::kEvery;
@@ -166,14 +166,14 @@ class Fitter {
   // Keys on `frames` (the host's, rising) and whatever more the frames
   // from `low` to `high` need; the spans' timings in `spans`.
   std::vector<int32_t> Fit(std::vector<int32_t> frames, int32_t low, int32_t high,
-                           std::vector<Timing>& spans, std::size_t& eased);
+                           std::vector<Timing>& spans);
 
  private:
   bool Fits(int32_t a, int32_t b, const Timing& timing);
   bool FitsHeld(int32_t key, int32_t from, int32_t to);
   std::vector<Timing> Curves(int32_t a, int32_t b) const;
-  bool Whole(int32_t a, int32_t b, Timing& timing, std::size_t& eased);
-  int32_t Farthest(int32_t a, int32_t b, Timing& timing, std::size_t& eased);
+  bool Carries(int32_t a, int32_t to, Timing& found);
+  int32_t Farthest(int32_t a, int32_t b, Timing& timing);
 
   const MaskTrack& track_;
   const KeyRequest& request_;
@@ -210,23 +210,6 @@ bool Fitter::FitsHeld(int32_t key, int32_t from, int32_t to) {
   return true;
 }
 
-// The unit cubic's parameter where its x is `x`: x rises from 0 to 1 with
-// handles' x within [0, 1].
-double ParameterAt(double x1, double x2, double x) {
-  double low = 0.0;
-  double high = 1.0;
-  for (int i = 0; i < 60; ++i) {
-    const double u = (low + high) / 2.0;
-    const double v = 1.0 - u;
-    if (3.0 * v * v * u * x1 + 3.0 * v * u * u * x2 + u * u * u < x) {
-      low = u;
-    } else {
-      high = u;
-    }
-  }
-  return (low + high) / 2.0;
-}
-
 // The part of an ease from key time t0 to t1 that runs from frame a to
 // frame b, as a timing of its own: the cubic cut at a and b (de Casteljau)
 // and scaled to the unit square. Where a and b are the keys' own frames it
@@ -241,23 +224,19 @@ std::optional<Timing> PartOf(const Easing& easing, std::size_t d, double t0, dou
   const double x2 = std::clamp(pick(easing.inX), 0.0, 1.0);
   const double y2 = pick(easing.inY);
   if (a == t0 && b == t1) return Timing{x1, y1, x2, y2, false};
-  const double ua = ParameterAt(x1, x2, (a - t0) / (t1 - t0));
-  const double ub = ParameterAt(x1, x2, (b - t0) / (t1 - t0));
-  const auto point = [&](double u, double c1, double c2) {
-    const double v = 1.0 - u;
-    return 3.0 * v * v * u * c1 + 3.0 * v * u * u * c2 + u * u * u;
+  const double ua = EaseParameter(x1, x2, (a - t0) / (t1 - t0));
+  const double ub = EaseParameter(x1, x2, (b - t0) / (t1 - t0));
+  // The cut's control points: each end, and a third of the way along its
+  // tangent.
+  const auto cut = [ua, ub](double c1, double c2) {
+    const double third = (ub - ua) / 3.0;
+    const double from = EaseCoordinate(c1, c2, ua);
+    const double to = EaseCoordinate(c1, c2, ub);
+    return std::array<double, 4>{from, from + third * EaseSlope(c1, c2, ua),
+                                 to - third * EaseSlope(c1, c2, ub), to};
   };
-  const auto slope = [&](double u, double c1, double c2) {
-    const double v = 1.0 - u;
-    return 3.0 * v * v * c1 + 6.0 * v * u * (c2 - c1) + 3.0 * u * u * (1.0 - c2);
-  };
-  const double third = (ub - ua) / 3.0;
-  const std::array<double, 4> x = {point(ua, x1, x2), point(ua, x1, x2) + third * slope(ua, x1, x2),
-                                   point(ub, x1, x2) - third * slope(ub, x1, x2),
-                                   point(ub, x1, x2)};
-  const std::array<double, 4> y = {point(ua, y1, y2), point(ua, y1, y2) + third * slope(ua, y1, y2),
-                                   point(ub, y1, y2) - third * slope(ub, y1, y2),
-                                   point(ub, y1, y2)};
+  const std::array<double, 4> x = cut(x1, x2);
+  const std::array<double, 4> y = cut(y1, y2);
   if (!(x[3] > x[0]) || y[3] == y[0]) return std::nullopt;
   return Timing{(x[1] - x[0]) / (x[3] - x[0]), (y[1] - y[0]) / (y[3] - y[0]),
                 (x[2] - x[0]) / (x[3] - x[0]), (y[2] - y[0]) / (y[3] - y[0]), false};
@@ -306,40 +285,26 @@ std::vector<Timing> Fitter::Curves(int32_t a, int32_t b) const {
   return curves;
 }
 
-// Whether one timing carries the whole move from key a to key b: linear,
-// one of the host's curves, or a step.
-bool Fitter::Whole(int32_t a, int32_t b, Timing& timing, std::size_t& eased) {
-  timing = Timing{};
-  if (Fits(a, b, timing)) return true;
+// Whether one timing carries the move from frame a to frame `to`: linear,
+// one of the host's curves, or a step; which in `found`.
+bool Fitter::Carries(int32_t a, int32_t to, Timing& found) {
+  found = Timing{};
+  if (Fits(a, to, found)) return true;
   if (!request_.handles) return false;
-  for (const Timing& curve : Curves(a, b)) {
-    if (Fits(a, b, curve)) {
-      timing = curve;
-      ++eased;
+  for (const Timing& curve : Curves(a, to)) {
+    if (Fits(a, to, curve)) {
+      found = curve;
       return true;
     }
   }
-  timing.step = true;
-  return Fits(a, b, timing);
+  found.step = true;
+  return Fits(a, to, found);
 }
 
-// The farthest frame before b that a move from a reaches within the
-// tolerance (linear, a step, or one of the host's curves), found by
-// doubling then halving; its timing in `timing`.
-int32_t Fitter::Farthest(int32_t a, int32_t b, Timing& timing, std::size_t& eased) {
-  const auto fits = [&](int32_t to, Timing& found) {
-    found = Timing{};
-    if (Fits(a, to, found)) return true;
-    if (!request_.handles) return false;
-    for (const Timing& curve : Curves(a, to)) {
-      if (Fits(a, to, curve)) {
-        found = curve;
-        return true;
-      }
-    }
-    found.step = true;
-    return Fits(a, to, found);
-  };
+// The farthest frame before b that one timing carries a move from a to,
+// found by doubling then halving; its timing in `timing`.
+int32_t Fitter::Farthest(int32_t a, int32_t b, Timing& timing) {
+  const auto fits = [&](int32_t to, Timing& found) { return Carries(a, to, found); };
   Timing found;
   int64_t good = int64_t{a} + 1;  // nothing between: always within
   int64_t bad = b;
@@ -359,12 +324,11 @@ int32_t Fitter::Farthest(int32_t a, int32_t b, Timing& timing, std::size_t& ease
   }
   const auto reached = static_cast<int32_t>(good);
   fits(reached, timing);
-  if (!timing.step && !timing.Linear()) ++eased;
   return reached;
 }
 
 std::vector<int32_t> Fitter::Fit(std::vector<int32_t> frames, int32_t low, int32_t high,
-                                 std::vector<Timing>& spans, std::size_t& eased) {
+                                 std::vector<Timing>& spans) {
   if (frames.empty()) frames.push_back(low);
   if (frames.front() > low && !FitsHeld(frames.front(), low, frames.front() - 1)) {
     frames.insert(frames.begin(), low);
@@ -377,8 +341,8 @@ std::vector<int32_t> Fitter::Fit(std::vector<int32_t> frames, int32_t low, int32
     int32_t a = frames[k];
     const int32_t b = frames[k + 1];
     Timing timing;
-    while (!Whole(a, b, timing, eased)) {
-      const int32_t reached = Farthest(a, b, timing, eased);
+    while (!Carries(a, b, timing)) {
+      const int32_t reached = Farthest(a, b, timing);
       spans.push_back(timing);
       keys.push_back(reached);
       a = reached;
@@ -442,13 +406,13 @@ std::vector<int32_t> OutlineFrames(const MaskTrack& track) {
 // frame of it nearest them.
 std::vector<MotionKey> FitKeys(const MaskTrack& track, const KeyRequest& request,
                                std::array<double, 2> span, std::array<int64_t, 2> shown,
-                               HostFrames& host, std::vector<Timing>& spans, std::size_t& eased) {
+                               HostFrames& host, std::vector<Timing>& spans) {
   int64_t from = std::max<int64_t>(shown[0], Floor(span[0]));
   int64_t to = std::min<int64_t>(shown[1], Ceil(span[1]));
   if (from > to) from = to = shown[0] > to ? shown[0] : shown[1];
   Fitter fitter(track, request, host, shown);
-  const std::vector<int32_t> fitted = fitter.Fit(OutlineFrames(track), static_cast<int32_t>(from),
-                                                 static_cast<int32_t>(to), spans, eased);
+  const std::vector<int32_t> fitted =
+      fitter.Fit(OutlineFrames(track), static_cast<int32_t>(from), static_cast<int32_t>(to), spans);
   std::vector<MotionKey> keys(fitted.size());
   for (std::size_t k = 0; k < fitted.size(); ++k) {
     keys[k].frame = fitted[k];
@@ -493,7 +457,8 @@ KeyPlan PlanKeys(const MaskTrack& track, const KeyRequest& request) {
   HostFrames host(track, measured[0], measured[1]);
   std::vector<Timing> spans;
   if (request.policy == KeyPolicy::kFit && span) {
-    plan.keys = FitKeys(track, request, *span, shown, host, spans, plan.eased);
+    plan.keys = FitKeys(track, request, *span, shown, host, spans);
+    for (const Timing& timing : spans) plan.eased += timing.step || timing.Linear() ? 0 : 1;
   }
   SetHandles(plan.keys, spans);
   plan.drift = MeasureDrift(track, plan.keys, measured, shown, host);

@@ -41,6 +41,9 @@ struct Drift {
   int32_t at = 0;                              // the frame of the largest
 };
 
+// Whether a tolerance can be asked for: above 0 pixels, at most a million.
+bool UsableTolerance(double pixels);
+
 struct KeyRequest {
   KeyPolicy policy = KeyPolicy::kFit;
   double tolerance = kDriftPixels;  // pixels, for the fit

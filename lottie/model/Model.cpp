@@ -191,6 +191,10 @@ void SizeMain(Composition& comp, JsonValue root) {
 
 }  // namespace
 
+std::string LayerPlace(const Layer& layer) {
+  return "layer " + std::to_string(layer.position) + " \"" + layer.name + "\"";
+}
+
 std::vector<const Property*> Transform::Placing() const {
   return {&anchor,    &position,  &positionX, &positionY,   &positionZ, &scale,   &rotation,
           &rotationX, &rotationY, &rotationZ, &orientation, &skew,      &skewAxis};

@@ -70,6 +70,10 @@ struct LottieFile {
   std::vector<Composition> precompositions;
 };
 
+// How a message names a layer: `layer 2 "Arm"`, by its place in its
+// composition's list.
+std::string LayerPlace(const Layer& layer);
+
 // Reads the document, which the file keeps; throws LottieError naming
 // `source` and the place.
 LottieFile ReadLottie(std::shared_ptr<const JsonDocument> doc, const std::string& source);

@@ -134,10 +134,22 @@ std::ptrdiff_t Segment(const std::vector<Key>& keys, double frame) {
 
 }  // namespace
 
+double EaseCoordinate(double c1, double c2, double u) {
+  return Cubic(c1, c2, u);
+}
+
+double EaseSlope(double c1, double c2, double u) {
+  return CubicSlope(c1, c2, u);
+}
+
 double Ease(double x1, double y1, double x2, double y2, double t) {
   if (t <= 0.0) return 0.0;
   if (t >= 1.0) return 1.0;
   if (x1 == y1 && x2 == y2) return t;  // a straight line
+  return Cubic(y1, y2, EaseParameter(x1, x2, t));
+}
+
+double EaseParameter(double x1, double x2, double t) {
   x1 = std::clamp(x1, 0.0, 1.0);
   x2 = std::clamp(x2, 0.0, 1.0);
   // x(u) rises from 0 to 1: Newton's steps where the slope allows, halving
@@ -158,7 +170,7 @@ double Ease(double x1, double y1, double x2, double y2, double t) {
     if (!(next > low && next < high)) next = (low + high) / 2.0;
     u = next;
   }
-  return Cubic(y1, y2, u);
+  return u;
 }
 
 double BezierLength(const double* p0, const double* p1, const double* p2, const double* p3,

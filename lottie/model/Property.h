@@ -14,6 +14,12 @@ namespace tarnwick::lottie {
 
 // The Bezier easing curve's progress at time fraction t, x in [0, 1].
 double Ease(double x1, double y1, double x2, double y2, double t);
+// The curve's parameter where its x is t (x1 and x2 taken within [0, 1]).
+double EaseParameter(double x1, double x2, double t);
+// x or y of the curve through (0, 0), c1, c2, (1, 1) at parameter u, and
+// its derivative in u.
+double EaseCoordinate(double c1, double c2, double u);
+double EaseSlope(double c1, double c2, double u);
 
 // Length of the cubic Bezier p0 p1 p2 p3 (2 or 3 dimensions) from 0 to u.
 double BezierLength(const double* p0, const double* p1, const double* p2, const double* p3,

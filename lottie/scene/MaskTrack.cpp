@@ -57,9 +57,7 @@ Placed MaskTrack::PlacementAt(double frame) const {
   placed.anchor = XY(layer_->transform.anchor.At(frame));
   const std::array<double, 3> position = PositionAt(layer_->transform, frame);
   placed.position = Point2{position[0], position[1]};
-  placed.toWorld = Identity();
-  for (const Layer* link : chain_)
-    placed.toWorld = Multiply(placed.toWorld, LayerMatrix(*link, frame));
+  placed.toWorld = ChainMatrix(*comp_, *layer_, frame);
   return placed;
 }
 
