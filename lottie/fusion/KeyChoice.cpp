@@ -386,10 +386,6 @@ Drift MeasureDrift(const MaskTrack& track, const std::vector<MotionKey>& keys,
   return drift;
 }
 
-}  // namespace
-
-namespace {
-
 // The whole frames of the outline's keys, rising, each once.
 std::vector<int32_t> OutlineFrames(const MaskTrack& track) {
   std::vector<int32_t> frames;
@@ -436,15 +432,17 @@ KeyPlan PlanKeys(const MaskTrack& track, const KeyRequest& request) {
                       : std::max<std::size_t>(OutlineFrames(track).size(), 1);
   std::array<int64_t, 2> shown = track.ShownFrames();
   shown = {std::max<int64_t>(shown[0], INT32_MIN), std::min<int64_t>(shown[1], INT32_MAX)};
-  if (!track.BendsBetweenKeys() || shown[0] > shown[1]) {
+  // Nothing but the outline's own linear blend between keys on whole
+  // frames (a track that bends is keyed, so it has a span of changes).
+  if (!track.BendsBetweenKeys() || !span || shown[0] > shown[1]) {
     plan.drift.measured = true;
     SetHandles(plan.keys, {});
     return plan;
   }
   // The frames measured: one either side of every change and key, as far
   // as the layer is shown; the ends stand for the frames beyond.
-  const double low = std::min<double>(plan.keys.front().frame, span ? (*span)[0] : 0.0);
-  const double high = std::max<double>(plan.keys.back().frame, span ? (*span)[1] : 0.0);
+  const double low = std::min<double>(plan.keys.front().frame, (*span)[0]);
+  const double high = std::max<double>(plan.keys.back().frame, (*span)[1]);
   const std::array<int64_t, 2> measured = {
       std::clamp<int64_t>(static_cast<int64_t>(std::floor(std::max(low, -9.0e15))) - 1, shown[0],
                           shown[1]),
@@ -456,7 +454,7 @@ KeyPlan PlanKeys(const MaskTrack& track, const KeyRequest& request) {
   }
   HostFrames host(track, measured[0], measured[1]);
   std::vector<Timing> spans;
-  if (request.policy == KeyPolicy::kFit && span) {
+  if (request.policy == KeyPolicy::kFit) {
     plan.keys = FitKeys(track, request, *span, shown, host, spans);
     for (const Timing& timing : spans) plan.eased += timing.step || timing.Linear() ? 0 : 1;
   }
