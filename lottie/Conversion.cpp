@@ -80,8 +80,10 @@ void NoteOnce(const std::string& line, std::vector<std::string>& notes,
 }
 
 // What the text cannot say about one mask, each once per file.
-void NoteNotCarried(const Composition& comp, const Layer& layer, std::size_t maskIndex,
-                    std::vector<std::string>& notes, std::set<std::string>& said) {
+void NoteNotCarried(const MaskTrack& track, std::size_t maskIndex, std::vector<std::string>& notes,
+                    std::set<std::string>& said) {
+  const Composition& comp = track.composition();
+  const Layer& layer = track.layer();
   const Mask& mask = layer.masks[maskIndex];
   const std::string place =
       LayerPlace(layer) + ", mask " + std::to_string(maskIndex) + " " + Quoted(mask.name) + ": ";
@@ -104,13 +106,23 @@ void NoteNotCarried(const Composition& comp, const Layer& layer, std::size_t mas
   if (mask.opacity.HasExpression() || mask.expansion.HasExpression()) {
     note(place + "an expression on its opacity or expansion");
   }
-  for (const Layer* link : Chain(comp, layer)) {
-    for (const Property* property : link->transform.Placing()) {
+  if (layer.shows) {
+    note(LayerPlace(layer) +
+         ": masks on a precomposition layer, which cut everything it shows "
+         "(written as the layer's own matte; the layers inside keep theirs)");
+  }
+  for (const Link& link : track.links()) {
+    for (const Property* property : link.layer->transform.Placing()) {
       if (property->HasExpression()) {
-        note(LayerPlace(*link) + ": an expression on its transform (its keys are used)");
+        note(LayerPlace(*link.layer) + ": an expression on its transform (its keys are used)");
       }
     }
-    if (link->threeD) note(LayerPlace(*link) + ": 3D, placed by its x and y without a camera");
+    if (link.layer->timeRemap && link.layer->timeRemap->HasExpression()) {
+      note(LayerPlace(*link.layer) + ": an expression on its time remap (its keys are used)");
+    }
+    if (link.layer->threeD) {
+      note(LayerPlace(*link.layer) + ": 3D, placed by its x and y without a camera");
+    }
   }
 }
 
@@ -145,6 +157,11 @@ void WriteTool(ExportWriter& writer, const PlannedTool& tool, uint32_t index) {
 ToolReport ToolReportOf(const PlannedTool& tool) {
   ToolReport entry;
   entry.tool = tool.name;
+  for (const Step& step : tool.track.way().steps()) {
+    entry.path.push_back(step.layer->position);
+    if (step.comp != &tool.track.composition()) entry.comps.push_back(step.comp->id);
+  }
+  entry.shown = tool.track.Shown();
   entry.layer = tool.layer->position;
   entry.layerInd = tool.layer->ind;
   entry.layerName = tool.layer->name;
@@ -159,16 +176,35 @@ ToolReport ToolReportOf(const PlannedTool& tool) {
   return entry;
 }
 
+// How a tool's name joins the layers on the way: each layer's part, or
+// "Layer<position>" for one with nothing left.
+std::string JoinedLayers(const Way& way) {
+  std::string joined;
+  for (const Step& step : way.steps()) {
+    std::string part = NamePart(step.layer->name);
+    if (part.empty()) part = "Layer" + std::to_string(step.layer->position);
+    joined += (joined.empty() ? "" : "_") + part;
+  }
+  return joined;
+}
+
 // Every mask's tool name in the whole composition's order, so a mask is
-// named alike whatever else is chosen: after its layer and mask, or its
+// named alike whatever else is chosen: after its layers and mask, or its
 // kind's and its number.
-std::vector<std::string> NamesOf(const Composition& comp, const ConversionOptions& options) {
+std::vector<std::string> NamesOf(const std::vector<Way>& showings,
+                                 const ConversionOptions& options) {
   std::vector<std::string> names;
   ToolNames named;
-  for (const Layer& layer : comp.layers) {
+  for (const Way& way : showings) {
+    const Layer& layer = way.layer();
     for (std::size_t m = 0; m < layer.masks.size(); ++m) {
-      names.push_back(options.names ? named.Next(layer.name, layer.position, layer.masks[m].name, m)
-                                    : ToolKindName(options.tool) + std::to_string(names.size()));
+      if (!options.names) {
+        names.push_back(ToolKindName(options.tool) + std::to_string(names.size()));
+      } else if (way.Nested()) {
+        names.push_back(named.Next(JoinedLayers(way), layer.position, layer.masks[m].name, m));
+      } else {
+        names.push_back(named.Next(layer.name, layer.position, layer.masks[m].name, m));
+      }
     }
   }
   return names;
@@ -196,10 +232,22 @@ MaskTool ToolNamed(std::string_view name) {
   return name == "bspline" ? MaskTool::kBSpline : MaskTool::kPolygon;
 }
 
+uint64_t MostShowings() {
+  return kTextCeiling / kLeastTool;
+}
+
 std::vector<CompositionChoice> CompositionChoices(const LottieFile& file) {
-  std::vector<CompositionChoice> choices{{"", file.main.name, file.main.MaskCount()}};
+  const auto masks = [&file](const Composition& comp) -> std::size_t {
+    try {
+      return static_cast<std::size_t>(CountMaskShowings(file, comp, MostShowings()));
+    } catch (const LottieError&) {
+      return comp.MaskCount();
+    }
+  };
+  std::vector<CompositionChoice> choices{{"", file.main.name, masks(file.main)}};
   for (const Composition& comp : file.precompositions) {
-    if (comp.MaskCount() > 0) choices.push_back({comp.id, comp.name, comp.MaskCount()});
+    const std::size_t count = comp.MaskCount() > 0 ? masks(comp) : 0;
+    if (count > 0) choices.push_back({comp.id, comp.name, count});
   }
   return choices;
 }
@@ -213,28 +261,31 @@ Conversion::Conversion(const LottieFile& file, const ConversionOptions& options,
                          comp.lastFrame};
   report_.keys = options.keys;
   report_.tolerance = options.tolerance;
-  if (!comp.problem.empty()) throw LottieError(source + ": " + comp.problem);
-  if (comp.MaskCount() == 0) {
+  std::vector<Way> showings;
+  try {
+    showings = Showings(file, comp, MostShowings());
+  } catch (const LottieError& error) {
+    throw LottieError(source + ": " + error.what());
+  }
+  if (showings.empty()) {
     std::string with;
     for (const CompositionChoice& choice : CompositionChoices(file)) {
       if (choice.masks > 0) with += (with.empty() ? "" : ", ") + Describe(choice);
     }
-    const std::string which =
-        comp.id.empty() ? std::string("the main composition") : "precomposition " + comp.id;
-    throw NoMasksError(source + ": " + which + (comp.name.empty() ? "" : " " + Quoted(comp.name)) +
-                       " has no mask; " +
+    throw NoMasksError(source + ": " + CompositionName(comp) +
+                       (comp.name.empty() ? "" : " " + Quoted(comp.name)) + " has no mask; " +
                        (with.empty() ? "no composition of the file has one"
                                      : "the compositions with masks: " + with));
   }
   try {
     const std::vector<std::vector<bool>> chosen =
-        ChooseMasks(comp, options.selection, CompositionName(comp));
-    const std::vector<std::string> names = NamesOf(comp, options);
+        ChooseMasks(showings, options.selection, CompositionName(comp));
+    const std::vector<std::string> names = NamesOf(showings, options);
     std::size_t least = 0;
     uint32_t number = 0;
-    for (const Layer& layer : comp.layers) {
-      PlanLayer(comp, layer, chosen[layer.position], names, number, options, least);
-      number += static_cast<uint32_t>(layer.masks.size());
+    for (std::size_t n = 0; n < showings.size(); ++n) {
+      PlanLayer(showings[n], chosen[n], names, number, options, least);
+      number += static_cast<uint32_t>(showings[n].layer().masks.size());
     }
     totalMasks_ = number;
   } catch (const LottieError& error) {
@@ -245,10 +296,10 @@ Conversion::Conversion(const LottieFile& file, const ConversionOptions& options,
 
 // The layer's masks as a chain of tools, each taking the one before as its
 // effect mask, so the last puts out the layer's matte.
-void Conversion::PlanLayer(const Composition& comp, const Layer& layer,
-                           const std::vector<bool>& chosen, const std::vector<std::string>& names,
-                           uint32_t firstNumber, const ConversionOptions& options,
-                           std::size_t& least) {
+void Conversion::PlanLayer(const Way& way, const std::vector<bool>& chosen,
+                           const std::vector<std::string>& names, uint32_t firstNumber,
+                           const ConversionOptions& options, std::size_t& least) {
+  const Layer& layer = way.layer();
   const std::size_t firstTool = tools_.size();
   const KeyRequest request{options.keys, options.tolerance, options.tool == MaskTool::kPolygon};
   bool counted = false;  // whether a chosen mask before this one counts in the matte
@@ -257,7 +308,7 @@ void Conversion::PlanLayer(const Composition& comp, const Layer& layer,
     const Mask& mask = layer.masks[m];
     const uint32_t number = firstNumber + static_cast<uint32_t>(m);
     const bool linked = tools_.size() > firstTool;
-    MaskTrack track(comp, layer, mask);
+    MaskTrack track(way, mask);
     KeyPlan plan = PlanKeys(track, request);
     PlannedTool tool{&layer,
                      &mask,
@@ -270,8 +321,8 @@ void Conversion::PlanLayer(const Composition& comp, const Layer& layer,
                      LinkInputs(mask, counted),
                      {}};
     counted = counted || ChainMode(mask) != 'n';
-    if (ChainMode(mask) != 'n') PlanLevel(mask, tool.inputs, tool.levelKeys);
-    NoteNotCarried(comp, layer, m, report_.notCarried, said_);
+    if (ChainMode(mask) != 'n') PlanLevel(tool.track, tool.inputs, tool.levelKeys);
+    NoteNotCarried(tool.track, m, report_.notCarried, said_);
     if (mask.inverted && linked && ChainMode(mask) != 'n') {
       NoteOnce(LayerPlace(layer) + ", mask " + std::to_string(m) + " " + Quoted(mask.name) +
                    ": inverted after the layer's first mask (Fusion's manual does not say "
@@ -286,7 +337,9 @@ void Conversion::PlanLayer(const Composition& comp, const Layer& layer,
     report_.tools.push_back(ToolReportOf(tool));
     tools_.push_back(std::move(tool));
   }
-  if (tools_.size() > firstTool) report_.mattes.push_back({layer.position, tools_.back().name});
+  if (tools_.size() > firstTool) {
+    report_.mattes.push_back({report_.tools.back().path, layer.position, tools_.back().name});
+  }
 }
 
 Conversion::~Conversion() = default;

@@ -1,9 +1,10 @@
-// A Lottie file's masks as the module's settings text: every mask of every
-// layer of one composition, in layer order and mask order, as if all were
-// selected in the host, written by the module's own writer on frames of the
-// composition's own, with the keys the chosen policy gives. Each mask is a tool (Fusion's Polygon
-// unless asked otherwise) with its mode, inversion and opacity; a layer's tools are chained so its
-// last puts out the layer's matte as the host combines it.
+// A Lottie file's masks as the module's settings text: every mask one
+// composition shows, its layers' and, through each precomposition layer,
+// those inside at any depth, once per showing, in layer order (depth
+// first) and mask order, as if all were selected in the host, written by the module's own writer on
+// frames of the composition's own, with the keys the chosen policy gives. Each mask is a tool
+// (Fusion's Polygon unless asked otherwise) with its mode, inversion and opacity; a layer's tools
+// are chained so its last puts out the layer's matte as the host combines it.
 #ifndef TARNWICK_LOTTIE_CONVERSION_H
 #define TARNWICK_LOTTIE_CONVERSION_H
 
@@ -35,6 +36,11 @@ struct ConversionOptions {
 
 struct ToolReport {
   std::string tool;  // Polygon3
+  // The layers' positions from the composition converted down to the
+  // mask's layer, and the precompositions entered on the way.
+  std::vector<std::size_t> path;
+  std::vector<std::string> comps;
+  std::vector<FrameRange> shown;  // the frames its layer is shown on
   std::size_t layer = 0;
   double layerInd = 0;
   std::string layerName;
@@ -60,6 +66,7 @@ struct CompositionReport {
 
 // A layer's masks combine into one matte: the output of its last tool.
 struct MatteReport {
+  std::vector<std::size_t> path;  // of the layer showing, as a tool's
   std::size_t layer = 0;
   std::string tool;
 };
@@ -85,12 +92,18 @@ struct CompositionChoice {
   std::size_t masks = 0;
 };
 
+// The most mask showings a conversion takes: past them no text could hold
+// a tool for each.
+uint64_t MostShowings();
+
 // The composition `wanted` names (an asset id, else a name; empty: the main
 // one); throws LottieError naming `source` and the ids there are.
 const Composition& FindComposition(const LottieFile& file, const std::string& wanted,
                                    const std::string& source);
 
-// The main composition, then every precomposition that holds masks.
+// The main composition, then every precomposition that holds masks; each
+// with the masks it shows at any depth (its own where its precompositions
+// cannot be shown).
 std::vector<CompositionChoice> CompositionChoices(const LottieFile& file);
 
 // Takes each piece of the text as it is written, in order (a tool's text,
@@ -128,7 +141,7 @@ class Conversion {
   struct Tool;
 
  private:
-  void PlanLayer(const Composition& comp, const Layer& layer, const std::vector<bool>& chosen,
+  void PlanLayer(const Way& way, const std::vector<bool>& chosen,
                  const std::vector<std::string>& names, uint32_t firstNumber,
                  const ConversionOptions& options, std::size_t& least);
 

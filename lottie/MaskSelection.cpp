@@ -52,38 +52,65 @@ void RefuseUnmatched(const std::string& option, const std::vector<std::string>& 
   }
 }
 
-bool Picked(const MaskSelection& selection, std::size_t layer, std::size_t mask) {
+bool Picked(const MaskSelection& selection, std::size_t number) {
   if (!selection.picked) return true;
-  return std::any_of(
-      selection.picked->begin(), selection.picked->end(),
-      [&](const MaskPlace& place) { return place.layer == layer && place.mask == mask; });
+  return std::find(selection.picked->begin(), selection.picked->end(), number) !=
+         selection.picked->end();
+}
+
+bool WayMatches(const std::vector<std::string>& wanted, const Way& way) {
+  if (wanted.empty()) return true;
+  return std::any_of(way.steps().begin(), way.steps().end(), [&](const Step& step) {
+    return AnyMatches(wanted, step.layer->name, step.layer->position);
+  });
 }
 
 }  // namespace
 
-std::vector<std::vector<bool>> ChooseMasks(const Composition& comp, const MaskSelection& selection,
+std::string WayLabel(const Way& way) {
+  std::string label;
+  for (const Step& step : way.steps()) {
+    const Layer& layer = *step.layer;
+    label += (label.empty() ? "" : " > ") +
+             (layer.name.empty() ? "#" + std::to_string(layer.position) : Quoted(layer.name));
+  }
+  return label;
+}
+
+std::vector<std::vector<bool>> ChooseMasks(const std::vector<Way>& showings,
+                                           const MaskSelection& selection,
                                            const std::string& composition) {
   std::vector<bool> layerMatched(selection.layers.size(), false);
   std::vector<bool> maskMatched(selection.masks.size(), false);
   std::vector<std::string> layersWithMasks;
   std::vector<std::string> masksOnChosen;
   std::vector<std::vector<bool>> chosen;
-  for (const Layer& layer : comp.layers) {
+  std::size_t number = 0;
+  for (const Way& way : showings) {
+    const Layer& layer = way.layer();
     chosen.emplace_back(layer.masks.size(), false);
-    if (layer.masks.empty()) continue;
-    layersWithMasks.push_back("#" + std::to_string(layer.position) + " " + Quoted(layer.name));
+    const std::size_t first = number;
+    number += layer.masks.size();
+    const std::string label = way.Nested()
+                                  ? WayLabel(way)
+                                  : "#" + std::to_string(layer.position) + " " + Quoted(layer.name);
+    if (std::find(layersWithMasks.begin(), layersWithMasks.end(), label) == layersWithMasks.end())
+      layersWithMasks.push_back(label);
     for (std::size_t n = 0; n < selection.layers.size(); ++n) {
-      if (Matches(selection.layers[n], layer.name, layer.position)) layerMatched[n] = true;
+      for (const Step& step : way.steps()) {
+        if (Matches(selection.layers[n], step.layer->name, step.layer->position))
+          layerMatched[n] = true;
+      }
     }
-    if (!AnyMatches(selection.layers, layer.name, layer.position)) continue;
+    if (!WayMatches(selection.layers, way)) continue;
     for (std::size_t m = 0; m < layer.masks.size(); ++m) {
       const std::string& name = layer.masks[m].name;
-      masksOnChosen.push_back(Quoted(layer.name) + " #" + std::to_string(m) + " " + Quoted(name));
+      masksOnChosen.push_back((way.Nested() ? WayLabel(way) : Quoted(layer.name)) + " #" +
+                              std::to_string(m) + " " + Quoted(name));
       for (std::size_t n = 0; n < selection.masks.size(); ++n) {
         if (Matches(selection.masks[n], name, m)) maskMatched[n] = true;
       }
-      chosen.back()[m] =
-          AnyMatches(selection.masks, name, m) && Picked(selection, layer.position, m);
+      chosen.back()[m] = AnyMatches(selection.masks, name, m) && Picked(selection, first + m);
     }
   }
   RefuseUnmatched("--layer", selection.layers, layerMatched, "layer with masks in " + composition,

@@ -137,8 +137,13 @@ std::string ReportJson(const ConversionReport& report) {
                          {"last_frame", comp.lastFrame}};
   json["tools"] = nlohmann::json::array();
   for (const ToolReport& tool : report.tools) {
+    nlohmann::json shown = nlohmann::json::array();
+    for (const FrameRange& range : tool.shown) shown.push_back({range[0], range[1]});
     json["tools"].push_back(
         {{"tool", tool.tool},
+         {"path", tool.path},
+         {"comps", tool.comps},
+         {"shown", shown},
          {"layer", tool.layer},
          {"layer_ind", WholeOrNot(tool.layerInd)},
          {"layer_name", tool.layerName},
@@ -154,7 +159,7 @@ std::string ReportJson(const ConversionReport& report) {
   }
   json["mattes"] = nlohmann::json::array();
   for (const MatteReport& matte : report.mattes) {
-    json["mattes"].push_back({{"layer", matte.layer}, {"tool", matte.tool}});
+    json["mattes"].push_back({{"path", matte.path}, {"layer", matte.layer}, {"tool", matte.tool}});
   }
   json["not_carried"] = report.notCarried;
   return json.dump(2) + "\n";
@@ -168,11 +173,20 @@ std::string ChoicesJson(const std::vector<CompositionChoice>& choices) {
   return json.dump();
 }
 
-std::string MasksJson(const Composition& comp) {
+std::string MasksJson(const LottieFile& file, const Composition& comp) {
   nlohmann::json json = nlohmann::json::array();
-  for (const Layer& layer : comp.layers) {
+  std::size_t number = 0;
+  for (const Way& way : Showings(file, comp, MostShowings())) {
+    const Layer& layer = way.layer();
+    nlohmann::json path = nlohmann::json::array();
+    for (const Step& step : way.steps()) {
+      const Layer& on = *step.layer;
+      path.push_back(on.name.empty() ? "Layer " + std::to_string(on.position) : on.name);
+    }
     for (std::size_t m = 0; m < layer.masks.size(); ++m) {
-      json.push_back({{"layer", layer.position},
+      json.push_back({{"number", number++},
+                      {"path", path},
+                      {"layer", layer.position},
                       {"layer_name", layer.name},
                       {"mask", m},
                       {"mask_name", layer.masks[m].name},

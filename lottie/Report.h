@@ -25,10 +25,12 @@ std::string ToolKeysLine(const ToolReport& tool);
 std::string ReportJson(const ConversionReport& report);
 // The compositions as JSON: [{"id", "name", "masks"}], the main one first.
 std::string ChoicesJson(const std::vector<CompositionChoice>& choices);
-// A composition's masks as JSON, to choose from: [{"layer", "layer_name",
-// "mask", "mask_name", "mode"}] in layer and mask order; the mode as the
-// host names it.
-std::string MasksJson(const Composition& comp);
+// The masks a composition shows as JSON, to choose from: [{"number",
+// "path", "layer", "layer_name", "mask", "mask_name", "mode"}] in the
+// order of the export ("number" its place there, "path" the names of the
+// layers on the way in, "Layer N" for one without); the mode as the host names it. Throws as
+// Showings.
+std::string MasksJson(const LottieFile& file, const Composition& comp);
 // A frame's outlines as JSON: [{"tool", "kind", "d"}].
 std::string PathsJson(const std::vector<std::array<std::string, 3>>& paths);
 // Lines of text as a JSON list of strings.

@@ -124,7 +124,7 @@ TEST(LottieSelection, AChainLinksTheChosenMasksOnly) {
   EXPECT_NE(text.find("ActiveTool = \"Polygon1\""), std::string::npos);
   // The page's ticks narrow the same way.
   lottie::ConversionOptions ticked;
-  ticked.selection.picked = std::vector<lottie::MaskPlace>{{0, 1}, {0, 2}};
+  ticked.selection.picked = std::vector<std::size_t>{1, 2};
   std::string tickedText;
   Report(kFile, ticked, &tickedText);
   EXPECT_EQ(tickedText, text);

@@ -381,10 +381,11 @@ TEST(SimCommandLine, LottieFilesBecomeSettingsText) {
       {"a precomposition by id",
        source + "tests/lottie/lottie-web/starfish.json --comp comp_1 --out out.setting", 0,
        "1 mask from precomposition comp_1, 94 x 71 at 60 fps"},
-      {"a main composition without masks",
-       source + "tests/lottie/lottie-web/starfish.json --out keep.setting", 1,
-       "the main composition \"starfish\" has no mask; the compositions with masks: comp_1 (1 "
-       "mask)"},
+      {"a main composition showing its mask through a precomposition",
+       source + "tests/lottie/lottie-web/starfish.json --out out.setting", 0,
+       "1 mask from the main composition \"starfish\""},
+      {"a file without masks", "bare.json --out keep.setting", 1,
+       "the main composition \"Bare\" has no mask; no composition of the file has one"},
       {"--comp naming nothing",
        source + "tests/lottie/lottie-web/starfish.json --comp comp_9 --out keep.setting", 2,
        "--comp comp_9 names no precomposition; it has comp_1"},
@@ -412,6 +413,8 @@ TEST(SimCommandLine, LottieFilesBecomeSettingsText) {
     std::filesystem::create_directories(dir);
     tests::WriteFile(dir + "/broken.json", "{ \"fr\": 25,\n");
     tests::WriteFile(dir + "/scene.json", kComp);
+    tests::WriteFile(dir + "/bare.json",
+                     R"({"nm": "Bare", "fr": 25, "w": 8, "h": 8, "op": 5, "layers": [{"ty": 4}]})");
     tests::WriteFile(dir + "/keep.setting", kept);
     const Ran ran = RunSim("lottie " + c.arguments + " --report report.json", "", "lottie");
     EXPECT_EQ(ran.status, c.status) << ran.err;

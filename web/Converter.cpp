@@ -37,23 +37,25 @@ std::optional<tarnwick::lottie::LottieFile> gFile;
 std::string gSource;
 std::optional<tarnwick::lottie::Conversion> gConversion;
 
-// The page's ticks, "layer:mask,layer:mask"; "*" for every mask.
-std::optional<std::vector<tarnwick::lottie::MaskPlace>> Picked(const std::string& ticks) {
+// The page's ticks, the masks' numbers in the export, "0,3,4"; "*" for
+// every mask.
+std::optional<std::vector<std::size_t>> Picked(const std::string& ticks) {
   if (ticks == "*") return std::nullopt;
-  std::vector<tarnwick::lottie::MaskPlace> places;
+  std::vector<std::size_t> numbers;
   std::istringstream list(ticks);
-  std::string place;
-  while (std::getline(list, place, ',')) {
-    const std::size_t colon = place.find(':');
-    if (colon == std::string::npos) continue;
-    places.push_back({std::stoul(place.substr(0, colon)), std::stoul(place.substr(colon + 1))});
+  std::string number;
+  while (std::getline(list, number, ',')) {
+    if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos &&
+        number.size() < 10) {
+      numbers.push_back(std::stoul(number));
+    }
   }
-  return places;
+  return numbers;
 }
 
 int Convert(const tarnwick::lottie::ConversionOptions& options) {
   gParts[kMasks] = tarnwick::lottie::MasksJson(
-      tarnwick::lottie::FindComposition(*gFile, options.composition, gSource));
+      *gFile, tarnwick::lottie::FindComposition(*gFile, options.composition, gSource));
   tarnwick_progress(kConverting, 0);
   gConversion.reset();
   tarnwick::lottie::Conversion& conversion = gConversion.emplace(*gFile, options, gSource);
@@ -117,7 +119,7 @@ EMSCRIPTEN_KEEPALIVE int tarnwick_open(const char* bytes, std::size_t size, cons
 
 // Converts the open file. `keys` "fit", "host" or "every", `tolerance` in
 // pixels; `tool` "polygon" or "bspline"; `ticks` the masks ticked
-// ("layer:mask,..."), "*" for all; `names` nonzero for tools named after
+// (their numbers in the export, "0,3,..."), "*" for all; `names` nonzero for tools named after
 // layer and mask.
 EMSCRIPTEN_KEEPALIVE int tarnwick_convert(const char* composition, const char* keys,
                                           double tolerance, const char* tool, const char* ticks,

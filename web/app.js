@@ -132,16 +132,15 @@ function fillMasks(masksJson, shownFor) {
     const box = document.createElement('input');
     box.type = 'checkbox';
     box.checked = true;
-    box.value = `${mask.layer}:${mask.mask}`;
+    box.value = `${mask.number}`;
     box.addEventListener('change', convert);
-    const layer = mask.layer_name || `Layer ${mask.layer}`;
     const name = mask.mask_name || `Mask ${mask.mask}`;
-    label.append(box, ` ${layer} — ${name} (${mask.mode})`);
+    label.append(box, ` ${mask.path.join(' \u203a ')} — ${name} (${mask.mode})`);
     return label;
   }));
 }
 
-// "*" for every mask; otherwise the ticked ones, "layer:mask,...".
+// "*" for every mask; otherwise the ticked ones' numbers, "0,3,...".
 function ticks() {
   const boxes = Array.from(page.masks.querySelectorAll('input'));
   if (masksShown !== listKey() || boxes.every((box) => box.checked)) return '*';

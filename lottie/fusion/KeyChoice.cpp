@@ -64,12 +64,24 @@ class HostFrames {
   std::vector<NormalisedPoint> scratch_;
 };
 
+// The composition frames of the outline's keys; none when a time remap
+// on the way hides where they fall.
+std::optional<std::vector<double>> OutlineTimes(const MaskTrack& track) {
+  const Link inner{&track.layer(), track.way().steps().size() - 1};
+  std::vector<double> times;
+  for (const ShapeKeyframe& key : track.mask().outline.keys()) {
+    const std::optional<double> time = track.OuterTime(inner, key.time);
+    if (!time) return std::nullopt;
+    times.push_back(*time);
+  }
+  return times;
+}
+
 // The host's own keys: one per outline key (or one for a still outline),
 // each on the frame after the one before, its outline taken at the key's
 // own time.
 std::vector<MotionKey> HostKeys(const MaskTrack& track) {
-  std::vector<double> times;
-  for (const ShapeKeyframe& key : track.mask().outline.keys()) times.push_back(key.time);
+  std::vector<double> times = OutlineTimes(track).value_or(std::vector<double>{});
   if (times.empty()) times.push_back(track.composition().firstFrame);
   std::vector<MotionKey> keys;
   int32_t previous = 0;
@@ -193,6 +205,7 @@ bool Fitter::Fits(int32_t a, int32_t b, const Timing& timing) {
   from_ = host_.At(a);
   to_ = host_.At(b);
   for (int64_t frame = first; frame <= last; ++frame) {
+    if (!track_.ShownOn(frame)) continue;
     const auto at = static_cast<double>(frame);
     Mix(from_, to_, Fraction(timing, a, b, at), mixed_);
     if (Apart(mixed_, host_.At(frame), width_, height_) > request_.tolerance) return false;
@@ -205,6 +218,7 @@ bool Fitter::FitsHeld(int32_t key, int32_t from, int32_t to) {
   from_ = host_.At(key);
   for (int64_t frame = std::max<int64_t>(from, shown_[0]);
        frame <= std::min<int64_t>(to, shown_[1]); ++frame) {
+    if (!track_.ShownOn(frame)) continue;
     if (Apart(from_, host_.At(frame), width_, height_) > request_.tolerance) return false;
   }
   return true;
@@ -264,21 +278,24 @@ std::vector<Timing> Fitter::Curves(int32_t a, int32_t b) const {
     }
     curves.push_back(timing);
   };
-  const auto holds = [a, b](double t0, double t1) { return t0 <= a && b <= t1 && t0 < t1; };
+  // Each ease on the composition's frames, where they are known.
+  const auto ease = [&](const Link& link, const Easing& easing, std::size_t dimensions, double from,
+                        double to) {
+    const std::optional<double> t0 = track_.OuterTime(link, from);
+    const std::optional<double> t1 = track_.OuterTime(link, to);
+    if (!t0 || !t1 || !(*t0 <= a && b <= *t1 && *t0 < *t1)) return;
+    for (std::size_t d = 0; d < dimensions; ++d) take(PartOf(easing, d, *t0, *t1, a, b));
+  };
   const std::vector<ShapeKeyframe>& outline = track_.mask().outline.keys();
+  const Link inner{&track_.layer(), track_.way().steps().size() - 1};
   for (std::size_t k = 0; k + 1 < outline.size(); ++k) {
-    if (!outline[k].hold && holds(outline[k].time, outline[k + 1].time)) {
-      take(PartOf(outline[k].easing, 0, outline[k].time, outline[k + 1].time, a, b));
-    }
+    if (!outline[k].hold) ease(inner, outline[k].easing, 1, outline[k].time, outline[k + 1].time);
   }
-  for (const Layer* link : track_.chain()) {
-    for (const Property* property : link->transform.Placing()) {
+  for (const Link& link : track_.links()) {
+    for (const Property* property : link.layer->transform.Placing()) {
       const std::vector<Keyframe>& keys = property->keys();
       for (std::size_t k = 0; k + 1 < keys.size(); ++k) {
-        if (keys[k].hold || !holds(keys[k].time, keys[k + 1].time)) continue;
-        for (std::size_t d = 0; d < 3; ++d) {
-          take(PartOf(keys[k].easing, d, keys[k].time, keys[k + 1].time, a, b));
-        }
+        if (!keys[k].hold) ease(link, keys[k].easing, 3, keys[k].time, keys[k + 1].time);
       }
     }
   }
@@ -366,6 +383,7 @@ Drift MeasureDrift(const MaskTrack& track, const std::vector<MotionKey>& keys,
   const double width = track.composition().width;
   const double height = track.composition().height;
   for (int64_t frame = measured[0]; frame <= measured[1]; ++frame) {
+    if (!track.ShownOn(frame)) continue;
     const auto at = static_cast<double>(frame);
     const std::vector<NormalisedPoint>& moved = fusion.At(at);
     const double apart = Apart(moved, host.At(frame), width, height);
@@ -389,8 +407,8 @@ Drift MeasureDrift(const MaskTrack& track, const std::vector<MotionKey>& keys,
 // The whole frames of the outline's keys, rising, each once.
 std::vector<int32_t> OutlineFrames(const MaskTrack& track) {
   std::vector<int32_t> frames;
-  for (const ShapeKeyframe& key : track.mask().outline.keys()) {
-    frames.push_back(RoundFrame(key.time));
+  for (const double time : OutlineTimes(track).value_or(std::vector<double>{})) {
+    frames.push_back(RoundFrame(time));
   }
   std::sort(frames.begin(), frames.end());
   frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
@@ -422,14 +440,19 @@ std::vector<MotionKey> FitKeys(const MaskTrack& track, const KeyRequest& request
 KeyPlan PlanKeys(const MaskTrack& track, const KeyRequest& request) {
   KeyPlan plan;
   const std::optional<std::array<double, 2>> span = track.ChangeSpan();
-  if (request.policy == KeyPolicy::kEvery && span && (track.ChainMoves() || track.OutlineMoves())) {
+  // Through a time remap the host's keys fall nowhere the text can say.
+  const bool every = request.policy == KeyPolicy::kEvery ||
+                     (request.policy == KeyPolicy::kHost && !OutlineTimes(track));
+  if (every && span && (track.ChainMoves() || track.OutlineMoves())) {
     plan.keys = EveryKeys(track, *span);
   } else {
     plan.keys = HostKeys(track);
   }
-  plan.hostKeys = request.policy == KeyPolicy::kHost
-                      ? plan.keys.size()
-                      : std::max<std::size_t>(OutlineFrames(track).size(), 1);
+  if (OutlineTimes(track)) {
+    plan.hostKeys = request.policy == KeyPolicy::kHost
+                        ? plan.keys.size()
+                        : std::max<std::size_t>(OutlineFrames(track).size(), 1);
+  }
   std::array<int64_t, 2> shown = track.ShownFrames();
   shown = {std::max<int64_t>(shown[0], INT32_MIN), std::min<int64_t>(shown[1], INT32_MAX)};
   // Nothing but the outline's own linear blend between keys on whole

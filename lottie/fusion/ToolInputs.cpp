@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "export/ExportWriter.h"
@@ -72,12 +74,13 @@ double FirstOf(const std::vector<double>& values) {
 
 // Keyed opacity as a Level spline: a key on each opacity key's frame, the
 // host's easing as Fusion's handles on the same cubic, hold keys held.
-std::vector<SplineKey> LevelKeys(const Property& opacity) {
+// `frames` the composition frames of the keys.
+std::vector<SplineKey> LevelKeys(const Property& opacity, const std::vector<double>& frames) {
   const std::vector<Keyframe>& keys = opacity.keys();
   std::vector<SplineKey> levels(keys.size());
   int32_t previous = 0;
   for (std::size_t k = 0; k < keys.size(); ++k) {
-    const int32_t frame = RoundFrame(keys[k].time);
+    const int32_t frame = RoundFrame(frames[k]);
     previous = k == 0 ? frame : DistinctFrameNumber(frame, previous);
     levels[k].frame = previous;
     levels[k].value = FirstOf(opacity.At(keys[k].time)) / 100.0;
@@ -104,11 +107,78 @@ std::vector<SplineKey> LevelKeys(const Property& opacity) {
   return levels;
 }
 
+// The composition frames of the opacity's keys; none through a time remap.
+std::optional<std::vector<double>> KeyFrames(const MaskTrack& track) {
+  const Link inner{&track.layer(), track.way().steps().size() - 1};
+  std::vector<double> frames;
+  for (const Keyframe& key : track.mask().opacity.keys()) {
+    const std::optional<double> frame = track.OuterTime(inner, key.time);
+    if (!frame) return std::nullopt;
+    frames.push_back(*frame);
+  }
+  return frames;
+}
+
+// The Level held from each whole frame it changes on, from the frame
+// before the layer is first shown to the frame after it is last, within
+// the composition: 0 where it is not shown, the opacity where it is.
+std::vector<SplineKey> HeldLevels(const MaskTrack& track) {
+  const Composition& comp = track.composition();
+  const std::array<int64_t, 2> shown = track.ShownFrames();
+  const double first = comp.id.empty() ? comp.firstFrame : 0.0;
+  const int64_t from = shown[0] - 1 < first ? shown[0] : shown[0] - 1;
+  const int64_t to = shown[1] + 1 > comp.lastFrame ? shown[1] : shown[1] + 1;
+  const Property& opacity = track.mask().opacity;
+  std::vector<SplineKey> levels;
+  int64_t scanned = 0;
+  const auto add = [&](int64_t frame) {
+    const bool on = track.ShownOn(frame);
+    const double value =
+        on ? FirstOf(opacity.At(track.LayerTimeAt(static_cast<double>(frame)))) / 100.0 : 0.0;
+    if (!levels.empty() && levels.back().value == value) return;
+    SplineKey key;
+    key.frame = RoundFrame(static_cast<double>(frame));
+    key.value = value;
+    key.stepOut = true;
+    levels.push_back(key);
+  };
+  // A still opacity changes only where the layer comes and goes; a keyed
+  // one is looked at on every frame shown, as far as frames are scanned.
+  add(from);
+  for (const FrameRange& range : track.Shown()) {
+    add(range[0]);
+    for (int64_t frame = range[0] + 1;
+         opacity.Animated() && frame <= range[1] && scanned < Way::kMostScannedFrames;
+         ++frame, ++scanned) {
+      add(frame);
+    }
+    if (range[1] + 1 <= to) add(range[1] + 1);
+  }
+  if (!levels.empty()) levels.back().stepOut = false;
+  return levels;
+}
+
 }  // namespace
 
-void PlanLevel(const Mask& mask, MaskInputs& inputs, std::vector<SplineKey>& keys) {
-  if (mask.opacity.Animated()) {
-    keys = LevelKeys(mask.opacity);
+void PlanLevel(const MaskTrack& track, MaskInputs& inputs, std::vector<SplineKey>& keys) {
+  const Mask& mask = track.mask();
+  const Composition& comp = track.composition();
+  const std::array<int64_t, 2> shown = track.ShownFrames();
+  const double first = comp.id.empty() ? comp.firstFrame : 0.0;
+  const bool throughout = track.Shown().size() == 1 &&
+                          shown[0] <= static_cast<int64_t>(std::ceil(first)) &&
+                          shown[1] >= static_cast<int64_t>(std::floor(comp.lastFrame));
+  const std::optional<std::vector<double>> frames = KeyFrames(track);
+  if (track.Shown().empty()) {
+    inputs.level = 0.0;
+  } else if (!throughout || (mask.opacity.Animated() && !frames)) {
+    keys = HeldLevels(track);
+    if (keys.size() == 1) {
+      inputs.level = keys.front().value;
+      keys.clear();
+    }
+  } else if (mask.opacity.Animated()) {
+    keys = LevelKeys(mask.opacity, *frames);
   } else {
     inputs.level = FirstOf(mask.opacity.At(0.0)) / 100.0;
   }

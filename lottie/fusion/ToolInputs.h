@@ -8,6 +8,7 @@
 
 #include "export/SettingsText.h"
 #include "lottie/model/Model.h"
+#include "lottie/scene/MaskTrack.h"
 
 namespace tarnwick::lottie {
 
@@ -22,9 +23,12 @@ char ChainMode(const Mask& mask);
 // counts in the matte.
 MaskInputs LinkInputs(const Mask& mask, bool counted);
 
-// The mask's opacity as the tool's Level: a value in `inputs`, or keys of
-// a spline of its own.
-void PlanLevel(const Mask& mask, MaskInputs& inputs, std::vector<SplineKey>& keys);
+// The mask's opacity as the tool's Level, 0 on every frame its layer is
+// not shown: a value in `inputs`, or keys of a spline of its own. Where the
+// layer is shown on every frame of the composition, a keyed opacity keeps
+// its own keys and easing; where it is not, or a time remap hides where its
+// keys fall, the Level is held from each whole frame it changes on.
+void PlanLevel(const MaskTrack& track, MaskInputs& inputs, std::vector<SplineKey>& keys);
 
 }  // namespace tarnwick::lottie
 

@@ -81,6 +81,13 @@ Layer ReadLayer(JsonValue json, std::size_t position, const std::string& where) 
   layer.inFrame = json.Get("ip").IsNumber() ? json.Get("ip").Number() : -kForever;
   layer.outFrame = json.Get("op").IsNumber() ? json.Get("op").Number() : kForever;
   layer.autoOrient = json.Get("ao").Bool();
+  if (json.Get("st").IsNumber()) layer.startTime = json.Get("st").Number();
+  if (json.Get("sr").IsNumber()) layer.stretch = json.Get("sr").Number();
+  const JsonValue type = json.Get("ty");
+  if (!type || (type.IsNumber() && type.Number() == 0)) {
+    layer.refId = StringOf(json.Get("refId"));
+    if (json.Get("tm")) layer.timeRemap = Property::Read(json.Get("tm"), where + ".tm", {0});
+  }
   layer.transform = ReadTransform(json.Get("ks"), where + ".ks");
   const JsonValue masks = json.Get("masksProperties");
   if (masks.IsArray()) {
@@ -189,6 +196,24 @@ void SizeMain(Composition& comp, JsonValue root) {
   }
 }
 
+// Each precomposition layer's composition, by its asset id, found once; the
+// first of two assets with one id is the one shown.
+void ResolvePrecompositions(LottieFile& file) {
+  std::vector<Composition*> all{&file.main};
+  for (Composition& comp : file.precompositions) all.push_back(&comp);
+  for (Composition* comp : all) {
+    for (Layer& layer : comp->layers) {
+      if (layer.refId.empty()) continue;
+      for (std::size_t n = 0; n < file.precompositions.size(); ++n) {
+        if (file.precompositions[n].id == layer.refId) {
+          layer.shows = n;
+          break;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::string LayerPlace(const Layer& layer) {
@@ -234,6 +259,7 @@ LottieFile ReadLottie(std::shared_ptr<const JsonDocument> doc, const std::string
       SpanPrecomposition(comp);
       file.precompositions.push_back(std::move(comp));
     }
+    ResolvePrecompositions(file);
     return file;
   } catch (const LottieError& error) {
     throw LottieError(source + ": " + error.what());

@@ -13,11 +13,6 @@ Point2 XY(const std::vector<double>& values) {
   return Point2{values.size() > 0 ? values[0] : 0.0, values.size() > 1 ? values[1] : 0.0};
 }
 
-// Frames are clamped to what 64-bit counts hold before they are rounded.
-int64_t Whole(double frame) {
-  return static_cast<int64_t>(std::clamp(frame, -9.0e15, 9.0e15));
-}
-
 }  // namespace
 
 bool Moves(const Property& property) {
@@ -39,33 +34,48 @@ PathVertex VertexOf(const ShapeView& shape, std::size_t k) {
                     y + shape.outTangents[2 * k + 1]};
 }
 
-MaskTrack::MaskTrack(const Composition& comp, const Layer& layer, const Mask& mask)
-    : comp_(&comp), layer_(&layer), mask_(&mask), chain_(Chain(comp, layer)), chainMoves_(false) {
-  for (const Layer* link : chain_) {
-    for (const Property* property : link->transform.Placing()) {
+MaskTrack::MaskTrack(Way way, const Mask& mask)
+    : way_(std::move(way)), mask_(&mask), chainMoves_(false) {
+  const std::vector<Step>& steps = way_.steps();
+  for (std::size_t k = steps.size(); k-- > 0;) {
+    for (const Layer* layer : Chain(*steps[k].comp, *steps[k].layer)) links_.push_back({layer, k});
+  }
+  for (const Link& link : links_) {
+    for (const Property* property : link.layer->transform.Placing()) {
       chainMoves_ = chainMoves_ || Moves(*property);
     }
   }
+  shown_ = way_.ShownRanges();
+}
+
+std::optional<double> MaskTrack::OuterTime(const Link& link, double time) const {
+  return way_.OuterFrame(link.step, time + link.layer->startTime);
+}
+
+double MaskTrack::LayerTimeAt(double frame) const {
+  way_.FramesAt(frame, frames_);
+  return LayerTime(layer(), frames_.back());
 }
 
 ShapeView MaskTrack::OutlineAt(double frame, Shape& scratch) const {
-  return mask_->outline.At(frame, scratch);
+  return mask_->outline.At(LayerTimeAt(frame), scratch);
 }
 
 Placed MaskTrack::PlacementAt(double frame) const {
+  const double time = LayerTimeAt(frame);
   Placed placed;
-  placed.anchor = XY(layer_->transform.anchor.At(frame));
-  const std::array<double, 3> position = PositionAt(layer_->transform, frame);
+  placed.anchor = XY(layer().transform.anchor.At(time));
+  const std::array<double, 3> position = PositionAt(layer().transform, time);
   placed.position = Point2{position[0], position[1]};
-  placed.toWorld = ChainMatrix(*comp_, *layer_, frame);
+  placed.toWorld = way_.ToWorld(frames_);
   return placed;
 }
 
 void MaskTrack::At(double frame, std::vector<NormalisedPoint>& points) const {
   const ShapeView shape = OutlineAt(frame, scratch_);
   const Placed placed = PlacementAt(frame);
-  const auto width = static_cast<double>(comp_->width);
-  const auto height = static_cast<double>(comp_->height);
+  const auto width = static_cast<double>(composition().width);
+  const auto height = static_cast<double>(composition().height);
   points.resize(shape.size());
   for (std::size_t k = 0; k < shape.size(); ++k) {
     points[k] = ConvertVertex(VertexOf(shape, k), placed.anchor, placed.position, placed.toWorld,
@@ -76,14 +86,20 @@ void MaskTrack::At(double frame, std::vector<NormalisedPoint>& points) const {
 bool MaskTrack::BendsBetweenKeys() const {
   if (chainMoves_) return true;
   const std::vector<ShapeKeyframe>& keys = mask_->outline.keys();
+  if (keys.size() > 1 && way_.Remapped()) return true;
+  const Link inner{&layer(), way_.steps().size() - 1};
+  const auto onFrame = [&](double time) {
+    const std::optional<double> frame = OuterTime(inner, time);
+    return frame && *frame == std::floor(*frame);
+  };
   for (std::size_t k = 0; k + 1 < keys.size(); ++k) {
     const Easing& easing = keys[k].easing;
     // The outline eases by its first dimension's curve; a straight one is
     // Fusion's own linear move.
     const bool straight = easing.outX[0] == easing.outY[0] && easing.inX[0] == easing.inY[0];
-    if (keys[k].hold || !straight || keys[k].time != std::floor(keys[k].time)) return true;
+    if (keys[k].hold || !straight || !onFrame(keys[k].time)) return true;
   }
-  return keys.size() > 1 && keys.back().time != std::floor(keys.back().time);
+  return keys.size() > 1 && !onFrame(keys.back().time);
 }
 
 std::optional<std::array<double, 2>> MaskTrack::ChangeSpan() const {
@@ -92,24 +108,38 @@ std::optional<std::array<double, 2>> MaskTrack::ChangeSpan() const {
     span = span ? std::array<double, 2>{std::min((*span)[0], time), std::max((*span)[1], time)}
                 : std::array<double, 2>{time, time};
   };
-  if (!mask_->outline.keys().empty()) {
-    for (const ShapeKeyframe& key : mask_->outline.keys()) take(key.time);
-  }
-  for (const Layer* link : chain_) {
-    for (const Property* property : link->transform.Placing()) {
+  bool remapped = false;  // a change seen only through a time remap
+  const auto takeMapped = [&](const Link& link, double time) {
+    const std::optional<double> frame = OuterTime(link, time);
+    if (frame) take(*frame);
+    remapped = remapped || !frame;
+  };
+  const Link inner{&layer(), way_.steps().size() - 1};
+  for (const ShapeKeyframe& key : mask_->outline.keys()) takeMapped(inner, key.time);
+  for (const Link& link : links_) {
+    for (const Property* property : link.layer->transform.Placing()) {
       if (!Moves(*property)) continue;
-      for (const Keyframe& key : property->keys()) take(key.time);
+      for (const Keyframe& key : property->keys()) takeMapped(link, key.time);
     }
+  }
+  // What a time remap plays may change on any frame shown.
+  if (remapped && !shown_.empty()) {
+    take(static_cast<double>(shown_.front()[0]));
+    take(static_cast<double>(shown_.back()[1]));
   }
   return span;
 }
 
 std::array<int64_t, 2> MaskTrack::ShownFrames() const {
-  const double first = comp_->id.empty() ? comp_->firstFrame : 0.0;
-  const int64_t from = Whole(std::ceil(std::max(first, layer_->inFrame)));
-  const int64_t to =
-      std::min(Whole(std::floor(comp_->lastFrame)), Whole(std::ceil(layer_->outFrame)) - 1);
-  return {from, to};
+  if (shown_.empty()) return {1, 0};
+  return {shown_.front()[0], shown_.back()[1]};
+}
+
+bool MaskTrack::ShownOn(int64_t frame) const {
+  const auto after =
+      std::upper_bound(shown_.begin(), shown_.end(), frame,
+                       [](int64_t value, const FrameRange& range) { return value < range[0]; });
+  return after != shown_.begin() && frame <= (after - 1)->at(1);
 }
 
 }  // namespace tarnwick::lottie

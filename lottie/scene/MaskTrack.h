@@ -1,7 +1,8 @@
-// One mask as the host draws it, a function of the composition frame: its
-// outline at that frame (keys eased or held), placed by its layer and every
-// parent at that same frame, in the numbers the text writes for a point.
-// The layer's parents are the model's, found once when the file was read.
+// One mask as the host draws it, a function of the converted composition's
+// frame: its outline at its layer's time then (keys eased or held), placed
+// by its layer and every parent, then by each precomposition layer on the
+// way out, in the numbers the text writes for a point. The layer's parents
+// and precompositions are the model's, found once when the file was read.
 #ifndef TARNWICK_LOTTIE_SCENE_MASK_TRACK_H
 #define TARNWICK_LOTTIE_SCENE_MASK_TRACK_H
 
@@ -12,6 +13,7 @@
 
 #include "export/VertexConversion.h"
 #include "lottie/model/Model.h"
+#include "lottie/scene/Way.h"
 
 namespace tarnwick::lottie {
 
@@ -29,16 +31,30 @@ bool Moves(const Property& property);
 // Point k of an outline with its handles' ends, as the host gives a vertex.
 PathVertex VertexOf(const ShapeView& shape, std::size_t k);
 
+// A layer whose transform places a mask, and its step on the way in.
+struct Link {
+  const Layer* layer;
+  std::size_t step;
+};
+
 class MaskTrack {
  public:
-  MaskTrack(const Composition& comp, const Layer& layer, const Mask& mask);
+  MaskTrack(Way way, const Mask& mask);
 
-  const Composition& composition() const { return *comp_; }
-  const Layer& layer() const { return *layer_; }
+  const Way& way() const { return way_; }
+  // The composition converted: its frames and its size.
+  const Composition& composition() const { return way_.outer(); }
+  const Layer& layer() const { return way_.layer(); }
   const Mask& mask() const { return *mask_; }
-  // The layer, then each parent.
-  const std::vector<const Layer*>& chain() const { return chain_; }
+  // The layer, then each parent; then each precomposition layer on the way
+  // out and its parents.
+  const std::vector<Link>& links() const { return links_; }
+  // The converted composition's frame at which `link`'s layer is at its
+  // own time `time`; none through a time remap.
+  std::optional<double> OuterTime(const Link& link, double time) const;
 
+  // The layer's own time when the composition is at `frame`.
+  double LayerTimeAt(double frame) const;
   // The outline at the frame, placed, as the text's points.
   void At(double frame, std::vector<NormalisedPoint>& points) const;
   // The outline at the frame as the file has it (a blend in `scratch`), and
@@ -58,18 +74,22 @@ class MaskTrack {
   // placement); none when nothing is keyed. Before and after them the host
   // holds still.
   std::optional<std::array<double, 2>> ChangeSpan() const;
-  // The whole frames on which the layer is shown in its composition, first
-  // and last: from its in point to before its out point, within the
-  // composition's frames. First past last when it is never shown.
+  // The whole frames of the composition on which the layer is shown: from
+  // its in point to before its out point, each layer on the way in as
+  // well, within the composition's frames; as ranges, rising.
+  const std::vector<FrameRange>& Shown() const { return shown_; }
+  // The first and last of them; first past last when it is never shown.
   std::array<int64_t, 2> ShownFrames() const;
+  bool ShownOn(int64_t frame) const;
 
  private:
-  const Composition* comp_;
-  const Layer* layer_;
+  Way way_;
   const Mask* mask_;
-  std::vector<const Layer*> chain_;
+  std::vector<Link> links_;
   bool chainMoves_;
+  std::vector<FrameRange> shown_;
   mutable Shape scratch_;  // the last blend made by At
+  mutable std::vector<double> frames_;
 };
 
 }  // namespace tarnwick::lottie
