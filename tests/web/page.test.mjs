@@ -37,10 +37,14 @@ test('Copy puts the whole text on the clipboard', async () => {
   assert.equal(copied, commandLine(file).text.toString('latin1'));
 });
 
-test('a precomposition is chosen from the list', async () => {
+test('the main composition converts the masks of its precompositions; one is chosen from the list', async () => {
   const file = path.join(root, 'tests/lottie/lottie-web/starfish.json');
   const line = await open(file);
-  assert.equal(line, commandLine(file).line, 'the main composition has no mask');
+  assert.match(line, /1 mask from the main composition/);
+  assert.ok((await downloaded()).equals(commandLine(file).text));
+  const labels = await page().$$eval('#masks label', (all) => all.map((label) => label.textContent));
+  assert.equal(labels.length, 1);
+  assert.match(labels[0], / \u203a .* \u2014 /, 'the mask under the path of layers showing it');
   const options = await page().$$eval('#composition option', (all) => all.map((o) => o.value));
   assert.deepEqual(options, ['', 'comp_1']);
   await change(() => page().select('#composition', 'comp_1'));
@@ -90,19 +94,19 @@ test('masks are ticked and tools named, as --mask and --names', async () => {
   const file = path.join(root, 'examples/lottie/moving-window.json');
   await open(file);
   const boxes = await page().$$eval('#masks input', (all) => all.map((box) => [box.value, box.checked]));
-  assert.deepEqual(boxes, [['1:0', true], ['1:1', true]]);
+  assert.deepEqual(boxes, [['0', true], ['1', true]]);
   const labels = await page().$$eval('#masks label', (all) => all.map((label) => label.textContent));
   assert.match(labels[1], /Plate .* Hole \(Subtract\)/);
-  await change(() => page().click('#masks input[value="1:0"]'));
+  await change(() => page().click('#masks input[value="0"]'));
   assert.ok((await downloaded()).equals(commandLine(file, '--mask', '#1').text));
   await change(() => page().click('#names'));
   const named = await downloaded();
   assert.ok(named.equals(commandLine(file, '--mask', '#1', '--names').text));
   assert.match(named.toString('latin1'), /\t\tPlate_Hole = PolylineMask \{/);
-  await change(() => page().click('#masks input[value="1:1"]'));
+  await change(() => page().click('#masks input[value="1"]'));
   assert.equal(await message(), 'Tick a mask to convert.');
-  await change(() => page().click('#masks input[value="1:0"]'));
-  await change(() => page().click('#masks input[value="1:1"]'));
+  await change(() => page().click('#masks input[value="0"]'));
+  await change(() => page().click('#masks input[value="1"]'));
   await change(() => page().click('#names'));
   assert.ok((await downloaded()).equals(commandLine(file).text));
 });
