@@ -2,10 +2,11 @@
 // layer at any depth, placed by the inner chain then the outer, played at
 // the precomposition layer's own time, and only while every layer on the
 // way is shown. The expected places are worked out here by hand from how
-// lottie-web draws a precomposition (a layer's values at its composition's
-// frame less "st"; a precomposition's frame that time over "sr", or its
-// time remap in seconds times the frame rate; a layer drawn from "ip" to
-// before "op"), not by the converter's own code.
+// lottie-web draws a precomposition (a layer's values keyed on its
+// composition's frames; a precomposition's frame its layer's composition
+// frame less "st", over "sr", or its time remap in seconds times the frame
+// rate; a layer drawn from "ip" to before "op"), not by the converter's own
+// code.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -119,10 +120,10 @@ TEST(LottieNest, APrecompositionIsPlacedAndTimedAsAPlayerDrawsIt) {
                R"(,"tm":{"a":1,"k":[{"t":0,"s":[0],"o":{"x":[0],"y":[0]},"i":{"x":[1],"y":[1]}},{"t":50,"s":[4]}]})"),
            Asset("a", Masked("Hinge", kWalking))),
        {{20, 50, 20}, {60, 109, 20}}},
-      {"its inner layer shifted too",
+      {"its inner layer's own start time moves none of its keys",
        File(Showing("Door", "a", "", 0, 100, R"(,"st":10)"),
             Asset("a", Masked("Hinge", kWalking, 0, 100, R"(,"st":5)"))),
-       {{15, 10, 20}, {40, 35, 20}}},
+       {{15, 15, 20}, {40, 40, 20}}},
       {"three deep",
        File(Showing("Outer", "a", R"("p":{"a":0,"k":[1,2]})"),
             Asset("a", Showing("Middle", "b", R"("p":{"a":0,"k":[10,20]})")) + "," +

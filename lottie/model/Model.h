@@ -43,9 +43,10 @@ struct Layer {
   bool threeD = false;
   bool autoOrient = false;
   double inFrame = 0, outFrame = 0;  // "ip" and "op"; without them, infinite
-  // Its time: its properties are read at its composition's frame less
-  // "st"; what it shows, when it shows a precomposition, at that time
-  // divided by "sr", or where its time remap ("tm", in seconds) says.
+  // Its start time "st" and stretch "sr": a layer showing a precomposition
+  // plays it at its composition's frame less "st", divided by "sr", or
+  // where its time remap ("tm", in seconds) says. Its own values are keyed
+  // on its composition's frames, whatever its start time.
   double startTime = 0;
   double stretch = 1;
   std::optional<Property> timeRemap;
@@ -79,12 +80,6 @@ struct LottieFile {
   Composition main;
   std::vector<Composition> precompositions;
 };
-
-// The frame a layer's properties are read at when its composition is at
-// `frame`.
-inline double LayerTime(const Layer& layer, double frame) {
-  return frame - layer.startTime;
-}
 
 // How a message names a layer: `layer 2 "Arm"`, by its place in its
 // composition's list.

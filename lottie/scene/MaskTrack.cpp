@@ -49,12 +49,12 @@ MaskTrack::MaskTrack(Way way, const Mask& mask)
 }
 
 std::optional<double> MaskTrack::OuterTime(const Link& link, double time) const {
-  return way_.OuterFrame(link.step, time + link.layer->startTime);
+  return way_.OuterFrame(link.step, time);
 }
 
 double MaskTrack::LayerTimeAt(double frame) const {
   way_.FramesAt(frame, frames_);
-  return LayerTime(layer(), frames_.back());
+  return frames_.back();
 }
 
 ShapeView MaskTrack::OutlineAt(double frame, Shape& scratch) const {

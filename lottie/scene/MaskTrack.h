@@ -1,5 +1,6 @@
 // One mask as the host draws it, a function of the converted composition's
-// frame: its outline at its layer's time then (keys eased or held), placed
+// frame: its outline at its own composition's frame then (keys eased or
+// held), placed
 // by its layer and every parent, then by each precomposition layer on the
 // way out, in the numbers the text writes for a point. The layer's parents
 // and precompositions are the model's, found once when the file was read.
@@ -49,11 +50,12 @@ class MaskTrack {
   // The layer, then each parent; then each precomposition layer on the way
   // out and its parents.
   const std::vector<Link>& links() const { return links_; }
-  // The converted composition's frame at which `link`'s layer is at its
-  // own time `time`; none through a time remap.
+  // The converted composition's frame at which `link`'s composition is at
+  // `time`; none through a time remap.
   std::optional<double> OuterTime(const Link& link, double time) const;
 
-  // The layer's own time when the composition is at `frame`.
+  // The frame of the layer's own composition when the converted one is at
+  // `frame`: where its values are read.
   double LayerTimeAt(double frame) const;
   // The outline at the frame, placed, as the text's points.
   void At(double frame, std::vector<NormalisedPoint>& points) const;

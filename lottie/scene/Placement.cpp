@@ -123,8 +123,7 @@ std::array<double, 3> PositionAt(const Transform& t, double frame) {
   return {At(p, 0, 0), At(p, 1, 0), At(p, 2, 0)};
 }
 
-Matrix4 LayerMatrix(const Layer& layer, double compositionFrame) {
-  const double frame = LayerTime(layer, compositionFrame);
+Matrix4 LayerMatrix(const Layer& layer, double frame) {
   const Transform& t = layer.transform;
   const std::vector<double> anchor = t.anchor.At(frame);
   const std::vector<double> scale = t.scale.At(frame);

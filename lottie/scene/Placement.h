@@ -2,7 +2,7 @@
 // matrix as a Lottie player builds it, for row vectors,
 //   translate(-anchor) scale skew rotate [auto-orient] translate(position),
 // then its parent's, and so on up the chain, every layer evaluated at the
-// same composition frame, each at its own time there.
+// same composition frame.
 #ifndef TARNWICK_LOTTIE_SCENE_PLACEMENT_H
 #define TARNWICK_LOTTIE_SCENE_PLACEMENT_H
 
@@ -17,7 +17,7 @@ Matrix4 Identity();
 // a × b, for row vectors: a's transform first.
 Matrix4 Multiply(const Matrix4& a, const Matrix4& b);
 
-// The layer's position at the frame of its own time, split or not, as x, y, z.
+// The layer's position at the frame, split or not, as x, y, z.
 std::array<double, 3> PositionAt(const Transform& transform, double frame);
 // The layer's own matrix at the composition frame.
 Matrix4 LayerMatrix(const Layer& layer, double frame);

@@ -16,17 +16,17 @@ int64_t Whole(double frame) {
 }
 
 // Whether the layer draws at its composition's frame, as the player asks
-// it: in point and out point moved into the layer's own time.
+// it: in point, out point and frame each less the start time.
 bool Draws(const Layer& layer, double frame) {
-  const double time = LayerTime(layer, frame);
+  const double time = frame - layer.startTime;
   return layer.inFrame - layer.startTime <= time && layer.outFrame - layer.startTime > time;
 }
 
 // The frame a precomposition layer plays its composition at.
 double InnerFrame(const Layer& layer, double frame, double frameRate) {
-  const double time = LayerTime(layer, frame);
-  if (!layer.timeRemap) return time / layer.stretch;
-  const std::vector<double> seconds = layer.timeRemap->At(time);
+  if (!layer.timeRemap) return (frame - layer.startTime) / layer.stretch;
+  // Keyed, as every value of the layer, on its composition's frames.
+  const std::vector<double> seconds = layer.timeRemap->At(frame);
   const double remapped = (seconds.empty() ? 0.0 : seconds.front()) * frameRate;
   // The player never plays a remapped precomposition at the layer's out
   // point itself, but the frame before.
