@@ -30,8 +30,8 @@ std::vector<std::vector<bool>> ChooseMasks(const std::vector<Way>& showings,
                                            const MaskSelection& selection,
                                            const std::string& composition);
 
-// How a list names a showing's layers: `"Door" > "Hinge"`, each by its name
-// or, without one, "#N".
+// How a list names a showing's layers: `#4 "Door" > #0 "Hinge"`, each by
+// its position in its composition and its name.
 std::string WayLabel(const Way& way);
 
 }  // namespace tarnwick::lottie
