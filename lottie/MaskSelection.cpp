@@ -71,8 +71,8 @@ std::string WayLabel(const Way& way) {
   std::string label;
   for (const Step& step : way.steps()) {
     const Layer& layer = *step.layer;
-    label += (label.empty() ? "#" : " > #") + std::to_string(layer.position) + " " +
-             Quoted(layer.name);
+    label +=
+        (label.empty() ? "#" : " > #") + std::to_string(layer.position) + " " + Quoted(layer.name);
   }
   return label;
 }
