@@ -67,14 +67,7 @@ class HostFrames {
 // The composition frames of the outline's keys; none when a time remap
 // on the way hides where they fall.
 std::optional<std::vector<double>> OutlineTimes(const MaskTrack& track) {
-  const Link inner{&track.layer(), track.way().steps().size() - 1};
-  std::vector<double> times;
-  for (const ShapeKeyframe& key : track.mask().outline.keys()) {
-    const std::optional<double> time = track.OuterTime(inner, key.time);
-    if (!time) return std::nullopt;
-    times.push_back(*time);
-  }
-  return times;
+  return track.FramesOf(track.mask().outline.keys());
 }
 
 // The host's own keys: one per outline key (or one for a still outline),

@@ -107,18 +107,6 @@ std::vector<SplineKey> LevelKeys(const Property& opacity, const std::vector<doub
   return levels;
 }
 
-// The composition frames of the opacity's keys; none through a time remap.
-std::optional<std::vector<double>> KeyFrames(const MaskTrack& track) {
-  const Link inner{&track.layer(), track.way().steps().size() - 1};
-  std::vector<double> frames;
-  for (const Keyframe& key : track.mask().opacity.keys()) {
-    const std::optional<double> frame = track.OuterTime(inner, key.time);
-    if (!frame) return std::nullopt;
-    frames.push_back(*frame);
-  }
-  return frames;
-}
-
 // The Level held from each whole frame it changes on, from the frame
 // before the layer is first shown to the frame after it is last, within
 // the composition: 0 where it is not shown, the opacity where it is.
@@ -168,7 +156,7 @@ void PlanLevel(const MaskTrack& track, MaskInputs& inputs, std::vector<SplineKey
   const bool throughout = track.Shown().size() == 1 &&
                           shown[0] <= static_cast<int64_t>(std::ceil(first)) &&
                           shown[1] >= static_cast<int64_t>(std::floor(comp.lastFrame));
-  const std::optional<std::vector<double>> frames = KeyFrames(track);
+  const std::optional<std::vector<double>> frames = track.FramesOf(mask.opacity.keys());
   if (track.Shown().empty()) {
     inputs.level = 0.0;
   } else if (!throughout || (mask.opacity.Animated() && !frames)) {

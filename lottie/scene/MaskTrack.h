@@ -53,6 +53,19 @@ class MaskTrack {
   // The converted composition's frame at which `link`'s composition is at
   // `time`; none through a time remap.
   std::optional<double> OuterTime(const Link& link, double time) const;
+  // The converted composition's frames of keys of the mask or its layer
+  // (anything with a `time`); none through a time remap.
+  template <typename Key>
+  std::optional<std::vector<double>> FramesOf(const std::vector<Key>& keys) const {
+    const Link inner{&layer(), way_.steps().size() - 1};
+    std::vector<double> frames;
+    for (const Key& key : keys) {
+      const std::optional<double> frame = OuterTime(inner, key.time);
+      if (!frame) return std::nullopt;
+      frames.push_back(*frame);
+    }
+    return frames;
+  }
 
   // The frame of the layer's own composition when the converted one is at
   // `frame`: where its values are read.
