@@ -6,12 +6,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <simdjson.h>
 #include <unordered_set>
 #include <utility>
-
-#ifdef TARNWICK_HAVE_SIMDJSON
-#include <simdjson.h>
-#endif
 
 namespace tarnwick::lottie {
 
@@ -336,8 +333,6 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
   std::size_t syntaxPosition_ = std::string::npos;
 };
 
-#ifdef TARNWICK_HAVE_SIMDJSON
-
 namespace {
 
 // Feeds the builder the events of a value read by simdjson's on-demand
@@ -362,7 +357,7 @@ bool Walk(simdjson::ondemand::value value, JsonBuilder& builder) {
       for (auto result : object) {
         simdjson::ondemand::field field;
         std::string_view key;
-        if (std::move(result).get(field) || field.unescaped_key().get(key)) return false;
+        if (std::move(result).get(field) || field.unescaped_key(false).get(key)) return false;
         if (!builder.Key(key) || !Walk(field.value(), builder)) return false;
       }
       return builder.end_object();
@@ -430,15 +425,9 @@ std::optional<JsonDocument> ParseQuickly(std::string_view text, std::size_t read
 
 }  // namespace
 
-#endif
-
 JsonDocument JsonDocument::Parse(std::string_view text, std::size_t readable,
                                  const std::string& source) {
-#ifdef TARNWICK_HAVE_SIMDJSON
   if (std::optional<JsonDocument> quick = ParseQuickly(text, readable)) return std::move(*quick);
-#else
-  (void)readable;
-#endif
   JsonDocument doc;
   JsonBuilder builder(doc);
   builder.Reserve(text.size());
