@@ -320,6 +320,23 @@ TEST(LottieFusion, OpacityIsTheToolsLevelOnEveryFrame) {
       EXPECT_NEAR(FusionSplineAt(keys, frame), opacity.At(frame)[0] / 100.0, 1e-9)
           << "frame " << frame;
     }
+    // A layer shown on part of the frames: the same spline there, cut at
+    // the edges, 0 held on every other frame.
+    for (const std::array<int, 2> window :
+         {std::array<int, 2>{3, 33}, {10, 20}, {0, 12}, {31, 60}}) {
+      SCOPED_TRACE("shown from " + std::to_string(window[0]) + " to " + std::to_string(window[1]));
+      std::string trimmed = json;
+      trimmed.insert(trimmed.find(R"("ks":{})"), R"("ip":)" + std::to_string(window[0]) +
+                                                     R"(,"op":)" + std::to_string(window[1]) + ",");
+      const std::vector<LevelKey> cut = LevelKeys(Convert(trimmed).text);
+      ASSERT_FALSE(cut.empty());
+      EXPECT_LE(cut.size(), opacity.keys().size() + 4);  // its own, two edges, two of 0
+      for (double frame = 0; frame <= 49; ++frame) {
+        const bool shown = frame >= window[0] && frame < window[1];
+        EXPECT_NEAR(FusionSplineAt(cut, frame), shown ? opacity.At(frame)[0] / 100.0 : 0.0, 1e-9)
+            << "frame " << frame;
+      }
+    }
   }
 }
 

@@ -201,7 +201,7 @@ TEST(LottieNest, AMaskCutsOnlyWhileEveryLayerOnTheWayIsShown) {
        File(Masked("Top", "", 0, 40), ""),
        {{0, 39}},
        {"[0] = { 1, Flags = { StepOut = true } }", "[40] = { 0 }"}},
-      {"a keyed opacity held on each frame it changes while shown",
+      {"a keyed opacity: its spline, cut at the edges of the frames shown",
        File(
            Showing("Door", "a", "", 2, 6),
            Asset(
@@ -211,9 +211,8 @@ TEST(LottieNest, AMaskCutsOnlyWhileEveryLayerOnTheWayIsShown) {
                    kSquare +
                    R"(},"o":{"a":1,"k":[{"t":0,"s":[0],"o":{"x":[0],"y":[0]},"i":{"x":[1],"y":[1]}},{"t":10,"s":[100]}]}}]})")),
        {{2, 5}},
-       {"[1] = { 0, Flags = { StepOut = true } }", "[2] = { 0.2, Flags = { StepOut = true } }",
-        "[3] = { 0.3, Flags = { StepOut = true } }", "[5] = { 0.5, Flags = { StepOut = true } }",
-        "[6] = { 0 }"}},
+       {"[1] = { 0, Flags = { StepOut = true } }", "[2] = { 0.2, RH = {", "[5] = { 0.5, LH = {",
+        "Flags = { StepOut = true } }", "[6] = { 0 }"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -146,6 +146,103 @@ std::vector<SplineKey> HeldLevels(const MaskTrack& track) {
   return levels;
 }
 
+using Point = std::array<double, 2>;
+
+// A span of the spline: from key `from` through its right handle and the
+// next key's left handle to the next key, as Fusion draws it (a missing
+// handle lies on its key).
+std::array<Point, 4> SpanOf(const SplineKey& from, const SplineKey& to) {
+  const Point start{static_cast<double>(from.frame), from.value};
+  const Point end{static_cast<double>(to.frame), to.value};
+  return {start, from.right.value_or(start), to.left.value_or(end), end};
+}
+
+Point Lerp(const Point& a, const Point& b, double s) {
+  return {a[0] + (b[0] - a[0]) * s, a[1] + (b[1] - a[1]) * s};
+}
+
+// The span cut at `frame` (de Casteljau where the span reaches it): the
+// part before and the part after, each the same curve.
+std::array<std::array<Point, 4>, 2> Cut(const std::array<Point, 4>& span, double frame) {
+  const auto at = [&span](double s) {
+    const Point a = Lerp(span[0], span[1], s), b = Lerp(span[1], span[2], s);
+    const Point c = Lerp(span[2], span[3], s);
+    return std::array<Point, 3>{Lerp(a, b, s), Lerp(b, c, s),
+                                Lerp(Lerp(a, b, s), Lerp(b, c, s), s)};
+  };
+  double low = 0.0;
+  double high = 1.0;
+  for (int step = 0; step < 100 && high - low > 1e-15; ++step) {
+    const double middle = (low + high) / 2.0;
+    (at(middle)[2][0] < frame ? low : high) = middle;
+  }
+  const double s = (low + high) / 2.0;
+  const Point a = Lerp(span[0], span[1], s);
+  const Point c = Lerp(span[2], span[3], s);
+  const std::array<Point, 3> inner = at(s);
+  const Point middle{frame, inner[2][1]};
+  return {std::array<Point, 4>{span[0], a, inner[0], middle},
+          std::array<Point, 4>{middle, inner[1], c, span[3]}};
+}
+
+// The key the spline has at a whole frame: the spline's own where it keys
+// the frame, else a new key on it, the spans either side cut there.
+void KeyAt(std::vector<SplineKey>& spline, int32_t frame) {
+  std::size_t next = 0;
+  while (next < spline.size() && spline[next].frame < frame) ++next;
+  if (next < spline.size() && spline[next].frame == frame) return;
+  SplineKey key;
+  key.frame = frame;
+  if (next == 0 || next == spline.size()) {
+    key.value = spline[next == 0 ? 0 : next - 1].value;  // held before the first and after the last
+  } else if (spline[next - 1].stepOut) {
+    key.value = spline[next - 1].value;
+    key.stepOut = true;
+  } else {
+    const auto parts = Cut(SpanOf(spline[next - 1], spline[next]), frame);
+    spline[next - 1].right = parts[0][1];
+    key.left = parts[0][2];
+    key.value = parts[0][3][1];
+    key.right = parts[1][1];
+    spline[next].left = parts[1][2];
+  }
+  spline.insert(spline.begin() + static_cast<std::ptrdiff_t>(next), key);
+}
+
+// A keyed opacity's spline over the frames its layer is shown on: its own
+// keys and easing inside, a key on each edge (the spans there cut, so it
+// stays the same curve), 0 held on the frames before and after, within the
+// composition.
+std::vector<SplineKey> EdgedLevels(const MaskTrack& track, const std::vector<double>& frames) {
+  const Composition& comp = track.composition();
+  const std::array<int64_t, 2> shown = track.ShownFrames();
+  const auto first = static_cast<int32_t>(shown[0]);
+  const auto last = static_cast<int32_t>(shown[1]);
+  std::vector<SplineKey> spline = LevelKeys(track.mask().opacity, frames);
+  KeyAt(spline, first);
+  KeyAt(spline, last);
+  std::vector<SplineKey> levels;
+  if (first - 1 >= (comp.id.empty() ? comp.firstFrame : 0.0)) {
+    SplineKey off;
+    off.frame = first - 1;
+    off.stepOut = true;
+    levels.push_back(off);
+  }
+  for (const SplineKey& key : spline) {
+    if (key.frame < first || key.frame > last) continue;
+    levels.push_back(key);
+    if (key.frame == first) levels.back().left.reset();
+  }
+  levels.back().right.reset();
+  if (last + 1 <= comp.lastFrame) {
+    levels.back().stepOut = true;
+    SplineKey off;
+    off.frame = last + 1;
+    levels.push_back(off);
+  }
+  return levels;
+}
+
 }  // namespace
 
 void PlanLevel(const MaskTrack& track, MaskInputs& inputs, std::vector<SplineKey>& keys) {
@@ -159,14 +256,14 @@ void PlanLevel(const MaskTrack& track, MaskInputs& inputs, std::vector<SplineKey
   const std::optional<std::vector<double>> frames = track.FramesOf(mask.opacity.keys());
   if (track.Shown().empty()) {
     inputs.level = 0.0;
-  } else if (!throughout || (mask.opacity.Animated() && !frames)) {
+  } else if (mask.opacity.Animated() && frames && track.Shown().size() == 1) {
+    keys = throughout ? LevelKeys(mask.opacity, *frames) : EdgedLevels(track, *frames);
+  } else if (!throughout || mask.opacity.Animated()) {
     keys = HeldLevels(track);
     if (keys.size() == 1) {
       inputs.level = keys.front().value;
       keys.clear();
     }
-  } else if (mask.opacity.Animated()) {
-    keys = LevelKeys(mask.opacity, *frames);
   } else {
     inputs.level = FirstOf(mask.opacity.At(0.0)) / 100.0;
   }

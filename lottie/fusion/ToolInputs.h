@@ -24,10 +24,10 @@ char ChainMode(const Mask& mask);
 MaskInputs LinkInputs(const Mask& mask, bool counted);
 
 // The mask's opacity as the tool's Level, 0 on every frame its layer is
-// not shown: a value in `inputs`, or keys of a spline of its own. Where the
-// layer is shown on every frame of the composition, a keyed opacity keeps
-// its own keys and easing; where it is not, or a time remap hides where its
-// keys fall, the Level is held from each whole frame it changes on.
+// not shown: a value in `inputs`, or keys of a spline of its own. A keyed
+// opacity keeps its own keys and easing, cut at the edges of the frames
+// its layer is shown on; where a time remap hides where its keys fall, the
+// Level is held from each whole frame it changes on.
 void PlanLevel(const MaskTrack& track, MaskInputs& inputs, std::vector<SplineKey>& keys);
 
 }  // namespace tarnwick::lottie

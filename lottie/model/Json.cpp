@@ -1,12 +1,13 @@
 #include "lottie/model/Json.h"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <simdjson.h>
 #include <unordered_set>
 #include <utility>
 
