@@ -11,8 +11,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 status=0
 (cd "$scratch" && tar xzf "$archive") || { echo "FAIL $archive does not unpack"; exit 1; }
-cp "$source/tests/lottie/lottie-web/dalek.json" "$source/tests/lottie/chained-masks.json" "$scratch/"
-for file in dalek.json chained-masks.json; do
+cp "$source/tests/lottie/lottie-web/dalek.json" "$source/tests/lottie/chained-masks.json" \
+  "$source/tests/lottie/nested.json" "$scratch/"
+for file in dalek.json chained-masks.json nested.json; do
   if ! (cd "$scratch" && env -i ./tarnwick-lottie "$file" --names >"$file.setting" 2>/dev/null); then
     echo "FAIL $file: the unpacked program failed"; status=1
   elif ! cmp -s "$scratch/$file.setting" <("$native" "$scratch/$file" --names 2>/dev/null); then
