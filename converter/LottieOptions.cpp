@@ -41,14 +41,16 @@ void AddLottieOptions(CLI::App* app, LottieOptions& options) {
       ->check(CLI::IsMember({"polygon", "bspline"}))
       ->option_text("polygon|bspline");
   app->add_option("--layer", options.layers,
-                  "convert the masks of this layer only: its name, or #N its position in the "
-                  "composition's layer list (repeatable)")
+                  "convert the masks of this layer only, or of all a precomposition layer "
+                  "shows: its name, or #N its position in its composition's layer list "
+                  "(repeatable)")
       ->option_text("NAME|#N");
   app->add_option("--mask", options.masks,
                   "convert this mask only: its name, or #N its index on its layer (repeatable)")
       ->option_text("NAME|#N");
   app->add_flag("--names", options.names,
-                "name each tool after its layer and mask (Face_Jaw), not Polygon<N>");
+                "name each tool after its layer and mask (Face_Jaw; inside a precomposition "
+                "Door_Hinge_Mask_1), not Polygon<N>");
   app->add_option("--out", options.out, "write the text to FILE (default: standard output)")
       ->option_text("FILE.setting");
   app->add_option("--report", options.report, "write a JSON report to FILE")

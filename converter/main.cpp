@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
   CLI::App app(
       "Writes the masks of Lottie files (the host's Lottie export) as Fusion settings "
       "text: one Polygon tool per mask with its mode, inversion and opacity, each "
-      "layer's masks chained into its matte, each keyframe on its own frame.",
+      "layer's masks chained into its matte, each keyframe on its own frame; the masks "
+      "inside precompositions too, where and while the composition shows them.",
       "tarnwick-lottie");
   app.set_version_flag("--version", std::string("tarnwick-lottie ") + TARNWICK_VERSION);
   // "/data/x.json" is a file, not an option, whatever the system.
