@@ -54,6 +54,18 @@ std::string File(const std::string& layers, const std::string& assets) {
 const std::string kWalking =
     R"("p":{"a":1,"k":[{"t":0,"s":[10,20],"o":{"x":[0],"y":[0]},"i":{"x":[1],"y":[1]}},{"t":100,"s":[110,20]}]})";
 
+// The walking layer shown by a precomposition layer whose own text adds
+// `extra` ("st", "sr", "tm").
+std::string Timed(const std::string& extra) {
+  return File(Showing("Door", "a", "", 0, 100, extra), Asset("a", Masked("Hinge", kWalking)));
+}
+
+// A time remap from 0 s at frame 0 to `seconds` at frame `to`, eased so.
+std::string Remap(int to, int seconds, const char* easing) {
+  return R"(,"tm":{"a":1,"k":[{"t":0,"s":[0],)" + std::string(easing) + R"(},{"t":)" +
+         std::to_string(to) + R"(,"s":[)" + std::to_string(seconds) + "]}]}";
+}
+
 struct Where {
   double frame;
   double x, y;  // the square's first corner in the composition, pixels
@@ -96,29 +108,14 @@ TEST(LottieNest, APrecompositionIsPlacedAndTimedAsAPlayerDrawsIt) {
                 R"({"ty":3,"ind":7,"nm":"Rig","ip":0,"op":100,"ks":{"p":{"a":0,"k":[5,6]}}})",
             Asset("a", Masked("Hinge", still))),
        {{0, 65, 56}}},
-      {"its time shifted by st",
-       File(Showing("Door", "a", "", 0, 100, R"(,"st":10)"), Asset("a", Masked("Hinge", kWalking))),
-       {{10, 10, 20}, {30, 30, 20}, {99, 99, 20}}},
-      {"stretched to half speed",
-       File(Showing("Door", "a", "", 0, 100, R"(,"sr":2)"), Asset("a", Masked("Hinge", kWalking))),
-       {{0, 10, 20}, {40, 30, 20}, {99, 59.5, 20}}},
-      {"stretched to double speed",
-       File(Showing("Door", "a", "", 0, 100, R"(,"sr":0.5)"),
-            Asset("a", Masked("Hinge", kWalking))),
-       {{20, 50, 20}, {45, 100, 20}}},
+      {"its time shifted by st", Timed(R"(,"st":10)"), {{10, 10, 20}, {30, 30, 20}, {99, 99, 20}}},
+      {"stretched to half speed", Timed(R"(,"sr":2)"), {{0, 10, 20}, {40, 30, 20}, {99, 59.5, 20}}},
+      {"stretched to double speed", Timed(R"(,"sr":0.5)"), {{20, 50, 20}, {45, 100, 20}}},
       {"time-remapped, eased: half-way at the middle, slow at the start",
-       File(
-           Showing(
-               "Door", "a", "", 0, 100,
-               R"(,"tm":{"a":1,"k":[{"t":0,"s":[0],"o":{"x":[0.33],"y":[0]},"i":{"x":[0.67],"y":[1]}},{"t":80,"s":[2]}]})"),
-           Asset("a", Masked("Hinge", kWalking))),
+       Timed(Remap(80, 2, tests::kEase)),
        {{0, 10, 20}, {40, 35, 20}, {80, 60, 20}, {90, 60, 20}}},
       {"time-remapped onto its out point: the frame before",
-       File(
-           Showing(
-               "Door", "a", "", 0, 100,
-               R"(,"tm":{"a":1,"k":[{"t":0,"s":[0],"o":{"x":[0],"y":[0]},"i":{"x":[1],"y":[1]}},{"t":50,"s":[4]}]})"),
-           Asset("a", Masked("Hinge", kWalking))),
+       Timed(Remap(50, 4, tests::kLinear)),
        {{20, 50, 20}, {60, 109, 20}}},
       {"its inner layer's own start time moves none of its keys",
        File(Showing("Door", "a", "", 0, 100, R"(,"st":10)"),

@@ -280,7 +280,7 @@ std::vector<Timing> Fitter::Curves(int32_t a, int32_t b) const {
     for (std::size_t d = 0; d < dimensions; ++d) take(PartOf(easing, d, *t0, *t1, a, b));
   };
   const std::vector<ShapeKeyframe>& outline = track_.mask().outline.keys();
-  const Link inner{&track_.layer(), track_.way().steps().size() - 1};
+  const Link inner = track_.Own();
   for (std::size_t k = 0; k + 1 < outline.size(); ++k) {
     if (!outline[k].hold) ease(inner, outline[k].easing, 1, outline[k].time, outline[k + 1].time);
   }

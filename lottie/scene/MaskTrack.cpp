@@ -87,7 +87,7 @@ bool MaskTrack::BendsBetweenKeys() const {
   if (chainMoves_) return true;
   const std::vector<ShapeKeyframe>& keys = mask_->outline.keys();
   if (keys.size() > 1 && way_.Remapped()) return true;
-  const Link inner{&layer(), way_.steps().size() - 1};
+  const Link inner = Own();
   const auto onFrame = [&](double time) {
     const std::optional<double> frame = OuterTime(inner, time);
     return frame && *frame == std::floor(*frame);
@@ -114,7 +114,7 @@ std::optional<std::array<double, 2>> MaskTrack::ChangeSpan() const {
     if (frame) take(*frame);
     remapped = remapped || !frame;
   };
-  const Link inner{&layer(), way_.steps().size() - 1};
+  const Link inner = Own();
   for (const ShapeKeyframe& key : mask_->outline.keys()) takeMapped(inner, key.time);
   for (const Link& link : links_) {
     for (const Property* property : link.layer->transform.Placing()) {

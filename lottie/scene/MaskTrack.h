@@ -50,6 +50,8 @@ class MaskTrack {
   // The layer, then each parent; then each precomposition layer on the way
   // out and its parents.
   const std::vector<Link>& links() const { return links_; }
+  // The mask's own layer as a link: the last step of the way.
+  Link Own() const { return {&layer(), way_.steps().size() - 1}; }
   // The converted composition's frame at which `link`'s composition is at
   // `time`; none through a time remap.
   std::optional<double> OuterTime(const Link& link, double time) const;
@@ -57,10 +59,9 @@ class MaskTrack {
   // (anything with a `time`); none through a time remap.
   template <typename Key>
   std::optional<std::vector<double>> FramesOf(const std::vector<Key>& keys) const {
-    const Link inner{&layer(), way_.steps().size() - 1};
     std::vector<double> frames;
     for (const Key& key : keys) {
-      const std::optional<double> frame = OuterTime(inner, key.time);
+      const std::optional<double> frame = OuterTime(Own(), key.time);
       if (!frame) return std::nullopt;
       frames.push_back(*frame);
     }
