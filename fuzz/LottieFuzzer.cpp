@@ -1,16 +1,19 @@
-// Arbitrary bytes as a Lottie file, through what tarnwick-lottie does: the
-// file is refused with one line, or converted with each way of choosing
+// Arbitrary bytes as a Lottie file, through what tarnwick-lottie does: both
+// readers read it alike, the file is refused with one line, or converted with each way of choosing
 // keys, in either of Fusion's tools. A fit never leaves the host by more
 // than its tolerance on a frame it measured, and no handle leaves its
 // keys' values.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lottie/Conversion.h"
 #include "lottie/FrameView.h"
+#include "lottie/model/Json.h"
+#include "tests/LottieSupport.h"
 
 namespace {
 
@@ -58,10 +61,29 @@ void Convert(const tarnwick::lottie::LottieFile& file, tarnwick::lottie::KeyPoli
   }
 }
 
+// The quick reader and the careful one accept the same texts and read
+// them into the same document.
+void CheckReadersAgree(const std::string& text) {
+  std::optional<std::string> quick;
+  std::optional<std::string> careful;
+  try {
+    quick = tarnwick::tests::JsonText(
+        tarnwick::lottie::JsonDocument::Parse(text, text.size(), "input").Root());
+  } catch (const tarnwick::lottie::LottieError&) {
+  }
+  try {
+    careful = tarnwick::tests::JsonText(
+        tarnwick::lottie::JsonDocument::ParseCarefully(text, "input").Root());
+  } catch (const tarnwick::lottie::LottieError&) {
+  }
+  if (quick != careful) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
+  CheckReadersAgree(text);
   try {
     const tarnwick::lottie::LottieFile file = tarnwick::lottie::ReadLottieText(text, "input");
     Convert(file, tarnwick::lottie::KeyPolicy::kFit, tarnwick::MaskTool::kPolygon);

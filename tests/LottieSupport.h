@@ -3,6 +3,8 @@
 #ifndef TARNWICK_TESTS_LOTTIE_SUPPORT_H
 #define TARNWICK_TESTS_LOTTIE_SUPPORT_H
 
+#include <iomanip>
+#include <sstream>
 #include <string>
 
 #include "lottie/Conversion.h"
@@ -32,6 +34,38 @@ inline LottieConverted ConvertLottie(const std::string& json,
       [&](const char* bytes, std::size_t size) { converted.text.append(bytes, size); });
   converted.report = conversion.report();
   return converted;
+}
+
+// A value of a read document written back as compact JSON, numbers to 17
+// digits: two readers agree when they write the same.
+inline std::string JsonText(lottie::JsonValue value) {
+  switch (value.kind()) {
+    case lottie::JsonKind::kNull:
+      return "null";
+    case lottie::JsonKind::kBool:
+      return value.Bool() ? "true" : "false";
+    case lottie::JsonKind::kNumber: {
+      std::ostringstream number;
+      number << std::setprecision(17) << value.Number();
+      return number.str();
+    }
+    case lottie::JsonKind::kString:
+      return "\"" + std::string(value.String()) + "\"";
+    case lottie::JsonKind::kArray: {
+      std::string text = "[";
+      for (const lottie::JsonValue& element : value.Elements()) {
+        text += (text.size() > 1 ? "," : "") + JsonText(element);
+      }
+      return text + "]";
+    }
+    case lottie::JsonKind::kObject:
+      break;
+  }
+  std::string text = "{";
+  for (const auto& [name, member] : value.Members()) {
+    text += (text.size() > 1 ? ",\"" : "\"") + std::string(name) + "\":" + JsonText(member);
+  }
+  return text + "}";
 }
 
 }  // namespace tarnwick::tests

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,46 @@ TEST(Lottie, FilesThatCannotBeUsedSayWhereAndWhy) {
       EXPECT_EQ(message.rfind("test.json: ", 0), 0u) << message;
       EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     }
+  }
+}
+
+// The quick reader keeps runs of numbers and lists of points apart from
+// other values and changes its mind as an array turns out otherwise; every
+// such turn must give the document the careful reader gives.
+TEST(Lottie, BothReadersReadEveryShapeAlike) {
+  const struct {
+    const char* json;
+    const char* want;
+    std::size_t rows;  // the top level kept as rows of numbers: how many
+  } cases[] = {
+      {"[[1,2],[3,4],[5,6]]", "[[1,2],[3,4],[5,6]]", 3},
+      {"[[1,2],[3,4,5]]", "[[1,2],[3,4,5]]", 0},
+      {"[[1,2],3]", "[[1,2],3]", 0},
+      {"[1,[2,3]]", "[1,[2,3]]", 0},
+      {"[[1,2],[3,\"x\"],[4,5]]", "[[1,2],[3,\"x\"],[4,5]]", 0},
+      {"[[1,[2]],[3,4]]", "[[1,[2]],[3,4]]", 0},
+      {"[[],[]]", "[[],[]]", 2},
+      {"[[],[1]]", "[[],[1]]", 0},
+      {"[[[1,2],[3,4]],[[5,6]]]", "[[[1,2],[3,4]],[[5,6]]]", 0},
+      {"[[1,2],{\"a\":[3,4]},[5,6]]", "[[1,2],{\"a\":[3,4]},[5,6]]", 0},
+      {"[[1,2],[3,4],null]", "[[1,2],[3,4],null]", 0},
+      {"{\"v\":[[0.5,-2],[1e2,3]],\"c\":true}", "{\"v\":[[0.5,-2],[100,3]],\"c\":true}", 0},
+      {"[-0,-0.0,12345678901234567890,0.1]", "[0,-0,1.2345678901234567e+19,0.10000000000000001]",
+       0},
+      {"[[[[1]]],[[[2]]]]", "[[[[1]]],[[[2]]]]", 0},
+      {"[true,false,\"\",[]]", "[true,false,\"\",[]]", 0},
+      {"7", "7", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const JsonDocument quick = JsonDocument::Parse(c.json, std::strlen(c.json), "j");
+    const JsonDocument careful = JsonDocument::ParseCarefully(c.json, "j");
+    EXPECT_EQ(tests::JsonText(quick.Root()), c.want);
+    EXPECT_EQ(tests::JsonText(careful.Root()), c.want);
+    const double* first = nullptr;
+    std::size_t rows = 0;
+    std::size_t length = 0;
+    EXPECT_EQ(quick.Root().Rows(first, rows, length) ? rows : 0, c.rows);
   }
 }
 

@@ -129,6 +129,45 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
     return false;
   }
 
+  // Whether an array opened now may be kept as a run of numbers taken
+  // straight into the pool (see TakeRun): it is an element of an array that
+  // holds nothing yet or rows, not too deep.
+  bool RunWelcome() const {
+    if (open_.empty() || open_.size() >= kMostDepth) return false;
+    const Frame& frame = open_.back();
+    return frame.array && (frame.holds == Holds::kNothing || frame.holds == Holds::kRows);
+  }
+  std::size_t NumberCount() const { return doc_.numbers_.size(); }
+  void AppendNumber(double value) { doc_.numbers_.push_back(value); }
+
+  // An array of `count` numbers, appended to the pool from `start` while
+  // RunWelcome held: kept as Open, a Number each and Close would keep it,
+  // without a frame or a node of its own while it stays a row.
+  bool TakeRun(std::size_t start, uint32_t count) {
+    if (!BeforeValue(true)) return false;
+    Frame& parent = open_.back();
+    if (count <= kMostRowLength && (parent.rows == 0 || parent.rowLength == count)) {
+      parent.rowLength = count;
+      ++parent.rows;
+      return true;
+    }
+    Materialise(parent);
+    const auto index = static_cast<uint32_t>(doc_.nodes_.size());
+    doc_.nodes_.push_back(Node{start, index + 1, Pack(JsonDocument::kNumberRun, count)});
+    return true;
+  }
+
+  // Such an array turns out to hold more than numbers: it is opened as any
+  // array, holding the `count` numbers appended from `start` so far.
+  bool OpenRun(std::size_t start, uint32_t count) {
+    if (!Open(true)) return false;
+    Frame& frame = open_.back();
+    frame.runStart = start;
+    frame.count = count;
+    if (count > 0) frame.holds = Holds::kNumbers;
+    return true;
+  }
+
   const std::string& error() const { return error_; }
   std::size_t syntaxPosition() const { return syntaxPosition_; }
   bool syntaxError() const { return syntaxPosition_ != std::string::npos; }
@@ -336,6 +375,62 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
 
 namespace {
 
+bool Walk(simdjson::ondemand::value value, JsonBuilder& builder);
+
+// A number as the careful reader reads it: an integer converted from its
+// whole value (so -0 is 0), anything else as its nearest double. Inlined in
+// both places it is read: a tenth of the time of a file of points.
+[[gnu::always_inline]] inline bool ReadNumber(simdjson::ondemand::value value, double& result) {
+  simdjson::ondemand::number number;
+  if (value.get_number().get(number)) return false;
+  switch (number.get_number_type()) {
+    case simdjson::ondemand::number_type::signed_integer:
+      result = static_cast<double>(number.get_int64());
+      return true;
+    case simdjson::ondemand::number_type::unsigned_integer:
+      result = static_cast<double>(number.get_uint64());
+      return true;
+    default:
+      result = number.get_double();
+      return std::isfinite(result);
+  }
+}
+
+// The elements of an array from `element` on, each fed as a value of its own.
+template <typename Iterator>
+bool WalkRest(Iterator element, Iterator end, JsonBuilder& builder) {
+  for (; element != end; ++element) {
+    simdjson::ondemand::value child;
+    if ((*element).get(child) || !Walk(child, builder)) return false;
+  }
+  return builder.end_array();
+}
+
+// An array where a run of numbers is welcome (a point of a list of points):
+// its numbers go straight into the pool; at the first element that is not a
+// number it is read on as any array.
+bool WalkRun(simdjson::ondemand::array array, JsonBuilder& builder) {
+  using simdjson::ondemand::json_type;
+  const std::size_t start = builder.NumberCount();
+  uint32_t count = 0;
+  auto element = array.begin();
+  const auto end = array.end();
+  for (; element != end; ++element) {
+    simdjson::ondemand::value child;
+    json_type type{};
+    if ((*element).get(child) || child.type().get(type)) return false;
+    if (type != json_type::number || count == JsonDocument::kMostCount) {
+      if (!builder.OpenRun(start, count)) return false;
+      return WalkRest(element, end, builder);
+    }
+    double number = 0;
+    if (!ReadNumber(child, number)) return false;
+    builder.AppendNumber(number);
+    ++count;
+  }
+  return builder.TakeRun(start, count);
+}
+
 // Feeds the builder the events of a value read by simdjson's on-demand
 // parser, in document order; false at the first thing it cannot read.
 bool Walk(simdjson::ondemand::value value, JsonBuilder& builder) {
@@ -345,12 +440,10 @@ bool Walk(simdjson::ondemand::value value, JsonBuilder& builder) {
   switch (type) {
     case json_type::array: {
       simdjson::ondemand::array array;
-      if (value.get_array().get(array) || !builder.start_array(0)) return false;
-      for (auto element : array) {
-        simdjson::ondemand::value child;
-        if (element.get(child) || !Walk(child, builder)) return false;
-      }
-      return builder.end_array();
+      if (value.get_array().get(array)) return false;
+      if (builder.RunWelcome()) return WalkRun(array, builder);
+      if (!builder.start_array(0)) return false;
+      return WalkRest(array.begin(), array.end(), builder);
     }
     case json_type::object: {
       simdjson::ondemand::object object;
@@ -364,19 +457,9 @@ bool Walk(simdjson::ondemand::value value, JsonBuilder& builder) {
       return builder.end_object();
     }
     case json_type::number: {
-      // Parsed once; its kind read from the parsed number.
-      simdjson::ondemand::number number;
-      if (value.get_number().get(number)) return false;
-      switch (number.get_number_type()) {
-        case simdjson::ondemand::number_type::signed_integer:
-          return builder.number_integer(number.get_int64());
-        case simdjson::ondemand::number_type::unsigned_integer:
-          return builder.number_unsigned(number.get_uint64());
-        default: {
-          static const std::string kNoToken;
-          return builder.number_float(number.get_double(), kNoToken);
-        }
-      }
+      double number = 0;
+      static const std::string kNoToken;
+      return ReadNumber(value, number) && builder.number_float(number, kNoToken);
     }
     case json_type::string: {
       std::string_view text;
@@ -429,6 +512,10 @@ std::optional<JsonDocument> ParseQuickly(std::string_view text, std::size_t read
 JsonDocument JsonDocument::Parse(std::string_view text, std::size_t readable,
                                  const std::string& source) {
   if (std::optional<JsonDocument> quick = ParseQuickly(text, readable)) return std::move(*quick);
+  return ParseCarefully(text, source);
+}
+
+JsonDocument JsonDocument::ParseCarefully(std::string_view text, const std::string& source) {
   JsonDocument doc;
   JsonBuilder builder(doc);
   builder.Reserve(text.size());
@@ -506,6 +593,18 @@ JsonValue JsonValue::Get(std::string_view key) const {
     }
   }
   return {};
+}
+
+std::vector<std::pair<std::string_view, JsonValue>> JsonValue::Members() const {
+  std::vector<std::pair<std::string_view, JsonValue>> members;
+  if (!IsObject()) return members;
+  const Node& object = doc_->nodes_[node_];
+  for (uint32_t i = node_ + 1; i < object.end; i = doc_->nodes_[i + 1].end) {
+    const Node& name = doc_->nodes_[i];
+    members.emplace_back(std::string_view(doc_->strings_).substr(name.payload, CountOf(name)),
+                         JsonValue(doc_, i + 1, UINT32_MAX));
+  }
+  return members;
 }
 
 std::vector<JsonValue> JsonValue::Elements() const {

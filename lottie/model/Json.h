@@ -2,11 +2,11 @@
 // points (every mask vertex and tangent of every keyframe), so an array that
 // holds only numbers is kept as a run of doubles, an array of such runs all
 // of one length as their numbers back to back under one node, and every
-// other value as one 16-byte node in document order. Read by simdjson where the build has it
-// (fast enough for files of a million points), and by nlohmann's event reader
-// otherwise and for every file simdjson refuses, so a refusal always names
-// its line and column or its place; duplicate keys and numbers beyond a
-// double are refused.
+// other value as one 16-byte node in document order. Read by simdjson's
+// On-Demand reader straight into those runs (fast enough for files of a
+// million points), and by nlohmann's event reader for every file simdjson
+// refuses, so a refusal always names its line and column or its place;
+// duplicate keys and numbers beyond a double are refused.
 #ifndef TARNWICK_LOTTIE_MODEL_JSON_H
 #define TARNWICK_LOTTIE_MODEL_JSON_H
 
@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarnwick::lottie {
@@ -47,6 +48,8 @@ class JsonValue {
   JsonValue Get(std::string_view key) const;
   // An array's elements in order.
   std::vector<JsonValue> Elements() const;
+  // An object's members in order, each its name and value.
+  std::vector<std::pair<std::string_view, JsonValue>> Members() const;
   // An array of numbers only, read straight from its run; false otherwise.
   bool Numbers(const double*& first, std::size_t& count) const;
   // An array of arrays of numbers all of one length (a list of points),
@@ -72,6 +75,9 @@ class JsonDocument {
   // `readable` bytes may be read from text.data() (at least text.size()):
   // 64 past the end spare the fast reader a copy.
   static JsonDocument Parse(std::string_view text, std::size_t readable, const std::string& source);
+  // The same by the careful reader alone, the one Parse falls back on: slower,
+  // but it says what is wrong and where.
+  static JsonDocument ParseCarefully(std::string_view text, const std::string& source);
   JsonValue Root() const { return JsonValue(this, 0, UINT32_MAX); }
 
   struct Node {
