@@ -103,15 +103,18 @@ int Guarded(Work work) {
 extern "C" {
 
 // Reads the file and keeps it for the conversions that follow; the bytes
-// are the caller's again when it returns. The status as tarnwick-sim
-// lottie's exit status; the message part the line it prints.
-EMSCRIPTEN_KEEPALIVE int tarnwick_open(const char* bytes, std::size_t size, const char* source) {
+// are the caller's again when it returns. `readable` bytes may be read from
+// `bytes` (at least `size`): 64 more spare the reader a copy of the file.
+// The status as tarnwick-sim lottie's exit status; the message part the
+// line it prints.
+EMSCRIPTEN_KEEPALIVE int tarnwick_open(const char* bytes, std::size_t size, std::size_t readable,
+                                       const char* source) {
   gConversion.reset();
   gFile.reset();
   gSource = source;
   return Guarded([&] {
     tarnwick_progress(kReading, 0);
-    gFile = tarnwick::lottie::ReadLottieText(std::string_view(bytes, size), size, gSource);
+    gFile = tarnwick::lottie::ReadLottieText(std::string_view(bytes, size), readable, gSource);
     gParts[kChoices] = tarnwick::lottie::ChoicesJson(tarnwick::lottie::CompositionChoices(*gFile));
     return kConverted;
   });

@@ -21,12 +21,18 @@ function decode(converter, which) {
   return new TextDecoder().decode(part(converter, which));
 }
 
+// The bytes go into the converter's memory with room to spare after them,
+// which its reader reads past the end instead of copying the file.
+const SPARE = 64;
+
 function open(converter, name, bytes) {
-  const input = converter._malloc(Math.max(bytes.byteLength, 1));
+  const input = converter._malloc(bytes.byteLength + SPARE);
   if (input === 0) return 3;
   converter.HEAPU8.set(new Uint8Array(bytes), input);
-  const status = converter.ccall('tarnwick_open', 'number', ['number', 'number', 'string'],
-    [input, bytes.byteLength, name]);
+  converter.HEAPU8.fill(0, input + bytes.byteLength, input + bytes.byteLength + SPARE);
+  const status = converter.ccall('tarnwick_open', 'number',
+    ['number', 'number', 'number', 'string'],
+    [input, bytes.byteLength, bytes.byteLength + SPARE, name]);
   converter._free(input);
   return status;
 }

@@ -32,6 +32,20 @@ function commandLine(file, ...options) {
   });
 }
 
+// The converter's memory in the page's worker: its WebAssembly memory (which
+// only grows, so it is the peak; what the converter reserved, touched or
+// not) and the last answer's text and picture, copied out of it to be
+// handed to the page.
+async function workerMemory() {
+  const [worker] = page().workers();
+  return worker.evaluate(async () => {
+    const converter = await converterReady; // eslint-disable-line no-undef
+    let copies = 0;
+    for (const part of [0, 3]) copies += converter._tarnwick_part_size(part);
+    return converter.HEAPU8.length + copies;
+  });
+}
+
 // Waits until the preview's picture is decoded, as a person sees it.
 async function shown() {
   await page().waitForFunction(() => {
@@ -51,12 +65,17 @@ async function measure(name, masks, keys, vertices) {
     await change(() => page().select('#tool', tool));
     await shown();
   });
+  const memory = await workerMemory();
   const cli = await commandLine(file);
   const cliPreview = await commandLine(file, '--preview', path.join(scratch, 'p.svg'));
+  const textBytes = execFileSync(sim, ['lottie', file], { maxBuffer: 1 << 30, stdio: ['ignore', 'pipe', 'ignore'] }).length;
+  const bound = 2 * (fs.statSync(file).size + textBytes);
   fs.rmSync(file);
   console.log(`${String(lines).padStart(8)} lines  page ${opened.toFixed(2)} s, a change ` +
     `${changed.toFixed(2)} s; tarnwick-sim lottie ${cli.toFixed(3)} s, with --preview ` +
     `${cliPreview.toFixed(3)} s (best of ${RUNS})`);
+  console.log(`${' '.repeat(15)}the worker's memory ${(memory / 1e6).toFixed(1)} MB, ` +
+    `2 x (file + text) = ${(bound / 1e6).toFixed(1)} MB`);
 }
 
 await launch();
