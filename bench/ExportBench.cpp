@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "export/NumberFormat.h"
-#include "export/VertexConversion.h"
+#include "fusion/NumberFormat.h"
+#include "fusion/VertexConversion.h"
 #include "platform/Win32StandIn.h"
 #include "plugin/EntryPoint.h"
 #include "sim/host/SimulatedHost.h"

@@ -21,8 +21,8 @@ using files::kExitSuccess;
 using files::kExitUnusable;
 using files::OutputFile;
 using files::OutputsOwnFiles;
-using sim::WriteConversionFrame;
-using sim::WriteConversionPreview;
+using lottieview::WriteConversionFrame;
+using lottieview::WriteConversionPreview;
 
 namespace {
 

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
+#include "export/ClipboardBlock.h"
 #include "export/ClipboardWriter.h"
-#include "export/ExportWriter.h"
 #include "export/SelectionReader.h"
+#include "fusion/SettingsWriter.h"
 #include "platform/Win32.h"
 
 namespace tarnwick {
@@ -40,14 +41,22 @@ class UndoGroupScope {
   bool open_ = true;
 };
 
+// Frame number of a keyframe: each time value divided by 1000 on its own,
+// truncated toward zero. Neither quotient exceeds 2147483 in magnitude, so the
+// sum cannot overflow.
+int32_t FrameNumber(const HostTime& inPoint, const HostTime& keyframeTime) {
+  return inPoint.value / 1000 + keyframeTime.value / 1000;
+}
+
 // One keyframe entry: its head, a point line per vertex, its tail.
-HostError ExportKeyframe(SelectionReader& reader, ExportWriter& writer, const SelectedMask& mask,
+HostError ExportKeyframe(SelectionReader& reader, SettingsWriter& writer, const SelectedMask& mask,
                          int32_t entry) {
   KeyframeEntry keyframe;
   if (const HostError error = reader.ReadKeyframe(mask, entry, keyframe)) {
     return error;
   }
-  writer.BeginKeyframe(entry, keyframe);
+  writer.BeginKeyframe(entry, FrameNumber(mask.inPoint, keyframe.time), keyframe.segmentCount,
+                       KeyPlacement{keyframe.anchor, keyframe.position, keyframe.toWorld});
   PathVertex vertex{};
   for (int32_t k = 0; k < keyframe.segmentCount; ++k) {
     if (const HostError error = reader.ReadVertex(keyframe, k, vertex)) {
@@ -60,7 +69,7 @@ HostError ExportKeyframe(SelectionReader& reader, ExportWriter& writer, const Se
 }
 
 // Every collection item that is a mask, as one tool each.
-HostError ExportMasks(SelectionReader& reader, ExportWriter& writer, const Selection& selection) {
+HostError ExportMasks(SelectionReader& reader, SettingsWriter& writer, const Selection& selection) {
   for (uint32_t i = 0; i < selection.itemCount; ++i) {
     bool isMask = false;
     SelectedMask mask;
@@ -70,7 +79,7 @@ HostError ExportMasks(SelectionReader& reader, ExportWriter& writer, const Selec
     if (!isMask) {
       continue;  // the index still counts for tool names and separators
     }
-    writer.BeginMask(i, mask);
+    writer.BeginMask(i, mask.entryCount);
     for (int32_t j = 0; j < mask.entryCount; ++j) {
       if (const HostError error = ExportKeyframe(reader, writer, mask, j)) {
         return error;
@@ -108,14 +117,16 @@ HostError BuildAndHandOver(SuiteHandler& suites, const ExportContext& context, C
   // The text is written straight into the block the clipboard takes; a block
   // the system gives but will not let be written is the clipboard failing.
   try {
-    ExportWriter writer(selection);
+    ClipboardBlock block;
+    SettingsWriter writer(block, selection.itemCount, selection.width, selection.height);
     if (const HostError error = ExportMasks(reader, writer, selection)) {
       return error;
     }
     if (!writer.WroteMask()) {
       return ReportNothingToExport(suites, context);
     }
-    return ClipboardWriter(owner, writer.Finish()) ? kNoError : kClipboardFailedError;
+    writer.Finish();
+    return ClipboardWriter(owner, block.HandOver(writer.text())) ? kNoError : kClipboardFailedError;
   } catch (const TextBlockUnavailable&) {
     return kClipboardFailedError;
   }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "export/VertexConversion.h"
+#include "fusion/VertexConversion.h"
 #include "host/HostInterface.h"
 #include "host/SuiteHandler.h"
 

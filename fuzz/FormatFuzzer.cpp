@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "export/NumberFormat.h"
+#include "fusion/NumberFormat.h"
 
 namespace {
 

@@ -9,13 +9,14 @@
 #include "settings/SettingsReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  tarnwick::sim::Settings settings;
+  tarnwick::settings::Settings settings;
   try {
-    settings = tarnwick::sim::ReadSettings(std::string(reinterpret_cast<const char*>(data), size));
-  } catch (const tarnwick::sim::SettingsError&) {
+    settings =
+        tarnwick::settings::ReadSettings(std::string(reinterpret_cast<const char*>(data), size));
+  } catch (const tarnwick::settings::SettingsError&) {
     return 0;
   }
   std::ostringstream svg;
-  tarnwick::sim::WritePreview(svg, settings);
+  tarnwick::settings::WritePreview(svg, settings);
   return 0;
 }

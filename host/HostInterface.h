@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "geometry/Geometry.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -51,20 +53,6 @@ typedef struct StreamValue {
   StreamHandle stream;
   StreamValueData value;
 } StreamValue;
-
-typedef struct PathVertex {
-  double x;
-  double y;
-  double in_x;
-  double in_y;
-  double out_x;
-  double out_y;
-} PathVertex;
-
-/* Row-major, used with row vectors (v x m): row 3 holds the translation. */
-typedef struct Matrix4 {
-  double m[4][4];
-} Matrix4;
 
 enum { kCollectionItemLayer = 1, kCollectionItemMask = 2 };
 

@@ -7,11 +7,10 @@
 #include <set>
 #include <string_view>
 
-#include "export/ExportWriter.h"
+#include "fusion/SettingsWriter.h"
 #include "lottie/fusion/ToolInputs.h"
 #include "lottie/fusion/ToolNames.h"
 #include "lottie/scene/Placement.h"
-#include "platform/Win32.h"
 
 namespace tarnwick::lottie {
 
@@ -126,27 +125,21 @@ void NoteNotCarried(const MaskTrack& track, std::size_t maskIndex, std::vector<s
   }
 }
 
-void WriteTool(ExportWriter& writer, const PlannedTool& tool, uint32_t index) {
+void WriteTool(SettingsWriter& writer, const PlannedTool& tool, uint32_t index) {
   const std::vector<MotionKey>& keys = tool.plan.keys;
-  SelectedMask selected;
-  selected.entryCount = static_cast<int32_t>(keys.size());
   MaskInputs inputs = tool.inputs;
   inputs.name = tool.name;
   inputs.effectMask = tool.effectMask;
   if (!tool.levelKeys.empty()) inputs.levelKeys = &tool.levelKeys;
-  writer.BeginMask(index, selected, inputs);
+  writer.BeginMask(index, static_cast<int32_t>(keys.size()), inputs);
   Shape scratch;
   for (std::size_t j = 0; j < keys.size(); ++j) {
     const MotionKey& key = keys[j];
     const ShapeView shape = tool.track.OutlineAt(key.time, scratch);
     const Placed placed = tool.track.PlacementAt(key.time);
-    KeyframeEntry entry;
-    entry.segmentCount = static_cast<int32_t>(shape.size());
-    entry.anchor = placed.anchor;
-    entry.position = placed.position;
-    entry.toWorld = placed.toWorld;
-    writer.BeginKeyframeOnFrame(static_cast<int32_t>(j), key.frame, entry,
-                                PolygonKeyHandles{key.left, key.right, key.linear, key.stepOut});
+    writer.BeginKeyframe(static_cast<int32_t>(j), key.frame, static_cast<int32_t>(shape.size()),
+                         KeyPlacement{placed.anchor, placed.position, placed.toWorld},
+                         PolygonKeyHandles{key.left, key.right, key.linear, key.stepOut});
     const std::size_t count = shape.size();
     for (std::size_t k = 0; k < count; ++k) writer.Point(VertexOf(shape, k), k + 1 == count);
     writer.EndKeyframe(static_cast<int32_t>(j));
@@ -212,18 +205,6 @@ std::vector<std::string> NamesOf(const std::vector<Way>& showings,
 
 std::string CompositionName(const Composition& comp) {
   return comp.id.empty() ? std::string("the main composition") : "precomposition " + comp.id;
-}
-
-// Hands the finished text to the sink and frees its block.
-void Deliver(HGLOBAL block, const TextSink& sink) {
-  const auto* bytes = static_cast<const char*>(GlobalLock(block));
-  if (bytes != nullptr) {
-    const std::size_t size = GlobalSize(block);
-    sink(bytes, size > 0 ? size - 1 : 0);  // without the NUL the clipboard takes
-    GlobalUnlock(block);
-  }
-  GlobalFree(block);
-  if (bytes == nullptr) throw std::bad_alloc();
 }
 
 }  // namespace
@@ -358,22 +339,21 @@ void Conversion::Outline(std::size_t tool, std::size_t entry,
 }
 
 void Conversion::Write(const TextSink& sink, const Progress& progress) const {
-  Selection selection;
-  selection.itemCount = totalMasks_;
-  selection.width = comp_->width;
-  selection.height = comp_->height;
-  ExportWriter writer(selection, kTextCeiling, tool_);
+  HeapRoom room;
+  SettingsWriter writer(room, totalMasks_, comp_->width, comp_->height, kTextCeiling, tool_);
+  const auto drain = [&](std::string_view piece) { sink(piece.data(), piece.size()); };
   const double lines = static_cast<double>(std::max<std::size_t>(report_.pointLines, 1));
   std::size_t written = 0;
   // Each tool's text goes on as it is written, so the whole text is never
   // held: one tool's room serves them all.
   for (const Tool& tool : tools_) {
     WriteTool(writer, tool, tool.number);
-    writer.Drain([&](std::string_view piece) { sink(piece.data(), piece.size()); });
+    writer.Drain(drain);
     written += tool.plan.keys.size() * tool.mask->outline.VertexCount();
     if (progress) progress(static_cast<double>(written) / lines);
   }
-  Deliver(writer.Finish(), sink);
+  writer.Finish();
+  writer.Drain(drain);
 }
 
 }  // namespace tarnwick::lottie

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/SettingsText.h"
+#include "fusion/SettingsText.h"
 #include "lottie/MaskSelection.h"
 #include "lottie/fusion/KeyChoice.h"
 #include "lottie/model/Json.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "export/VertexConversion.h"
+#include "fusion/VertexConversion.h"
 #include "lottie/Conversion.h"
 #include "lottie/fusion/FusionMotion.h"
 

@@ -8,7 +8,18 @@
 #include "lottie/Report.h"
 #include "settings/Preview.h"
 
-namespace tarnwick::sim {
+namespace tarnwick::lottieview {
+
+using settings::DrawnKeyframes;
+using settings::FrameOutline;
+using settings::Legend;
+using settings::OutlinePath;
+using settings::Settings;
+using settings::SettingsKeyframe;
+using settings::SettingsPoint;
+using settings::SettingsPolyline;
+using settings::WriteFrameView;
+using settings::WritePreview;
 
 Settings SettingsOf(const lottie::Conversion& conversion) {
   const lottie::ConversionReport& report = conversion.report();
@@ -85,4 +96,4 @@ std::string FramePathsJson(const lottie::Conversion& conversion, double frame) {
   return lottie::PathsJson(paths);
 }
 
-}  // namespace tarnwick::sim
+}  // namespace tarnwick::lottieview

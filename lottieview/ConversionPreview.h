@@ -12,21 +12,22 @@
 #include "settings/Preview.h"
 #include "settings/SettingsReader.h"
 
-namespace tarnwick::sim {
+namespace tarnwick::lottieview {
 
 // What reading the conversion's text would give, except that only the
 // keyframes the preview draws hold their points (the others their frame
 // alone) and the points are not rounded to the text's six decimals.
-Settings SettingsOf(const lottie::Conversion& conversion);
+settings::Settings SettingsOf(const lottie::Conversion& conversion);
 
 // The preview of the conversion's text; returns its legend's lines.
-std::vector<std::string> WriteConversionPreview(std::ostream& out,
-                                                const lottie::Conversion& conversion,
-                                                Legend legend = Legend::kInPicture);
+std::vector<std::string> WriteConversionPreview(
+    std::ostream& out, const lottie::Conversion& conversion,
+    settings::Legend legend = settings::Legend::kInPicture);
 
 // Every tool at composition frame `frame`: as Fusion will move it, and
 // where the host draws it.
-std::vector<FrameOutline> FrameOutlines(const lottie::Conversion& conversion, double frame);
+std::vector<settings::FrameOutline> FrameOutlines(const lottie::Conversion& conversion,
+                                                  double frame);
 
 // The picture of one frame.
 void WriteConversionFrame(std::ostream& out, const lottie::Conversion& conversion, double frame);
@@ -35,6 +36,6 @@ void WriteConversionFrame(std::ostream& out, const lottie::Conversion& conversio
 // "d"}], path data in the composition's pixels.
 std::string FramePathsJson(const lottie::Conversion& conversion, double frame);
 
-}  // namespace tarnwick::sim
+}  // namespace tarnwick::lottieview
 
 #endif

@@ -11,7 +11,7 @@
 
 #include "settings/Utf8.h"
 
-namespace tarnwick::sim {
+namespace tarnwick::settings {
 
 namespace {
 
@@ -395,4 +395,4 @@ std::vector<std::string> WritePreview(std::ostream& out, const Settings& setting
   return legend;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace tarnwick::settings

@@ -9,7 +9,7 @@
 
 #include "settings/SettingsReader.h"
 
-namespace tarnwick::sim {
+namespace tarnwick::settings {
 
 // At most this many keyframes of one tool are drawn: the first, the last and
 // evenly spaced ones between.
@@ -57,6 +57,6 @@ enum class Legend { kInPicture, kApart };
 std::vector<std::string> WritePreview(std::ostream& out, const Settings& settings,
                                       Legend legend = Legend::kInPicture);
 
-}  // namespace tarnwick::sim
+}  // namespace tarnwick::settings
 
 #endif

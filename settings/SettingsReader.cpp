@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-namespace tarnwick::sim {
+namespace tarnwick::settings {
 
 namespace {
 
@@ -456,4 +456,4 @@ Settings ReadSettings(const std::string& text) {
   return settings;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace tarnwick::settings

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwick::sim {
+namespace tarnwick::settings {
 
 struct SettingsPoint {
   // X, Y, LX, LY, RX, RY as written; a handle not written is 0 (on the point).
@@ -46,6 +46,6 @@ struct SettingsError : std::runtime_error {
 // a frame size that is not an integer within them, tables nested past 200.
 Settings ReadSettings(const std::string& text);
 
-}  // namespace tarnwick::sim
+}  // namespace tarnwick::settings
 
 #endif

@@ -1,6 +1,6 @@
 #include "settings/Utf8.h"
 
-namespace tarnwick::sim {
+namespace tarnwick::settings {
 
 std::size_t Utf8SequenceLength(const unsigned char* bytes, std::size_t left) {
   if (left == 0) return 0;
@@ -21,4 +21,4 @@ std::size_t Utf8SequenceLength(const unsigned char* bytes, std::size_t left) {
   return length;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace tarnwick::settings

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace tarnwick::sim {
+namespace tarnwick::settings {
 
 // The length of the UTF-8 sequence at the start of the bytes (left of them
 // remain): 1 for an ASCII byte, 2 to 4 for a well-formed sequence, 0 when
@@ -12,6 +12,6 @@ namespace tarnwick::sim {
 // U+10FFFF included).
 std::size_t Utf8SequenceLength(const unsigned char* bytes, std::size_t left);
 
-}  // namespace tarnwick::sim
+}  // namespace tarnwick::settings
 
 #endif

@@ -5,8 +5,9 @@
 #include <new>
 #include <string>
 
+#include "export/ClipboardBlock.h"
 #include "export/ClipboardWriter.h"
-#include "export/TextBuffer.h"
+#include "fusion/TextBuffer.h"
 #include "platform/Win32StandIn.h"
 
 namespace tarnwick {
@@ -32,11 +33,12 @@ class ClipboardWriterTest : public ::testing::Test {
 // to the clipboard: what came of it.
 std::string WriteToClipboard(const std::string& text) {
   try {
-    TextBuffer buffer;
+    ClipboardBlock block;
+    TextBuffer buffer(block, kTextCeiling);
     for (std::size_t at = 0; at < text.size(); at += 100) {
       buffer.Append(text.data() + at, std::min<std::size_t>(100, text.size() - at));
     }
-    return ClipboardWriter(GetDesktopWindow(), buffer.HandOver()) ? "written" : "refused";
+    return ClipboardWriter(GetDesktopWindow(), block.HandOver(buffer)) ? "written" : "refused";
   } catch (const std::bad_alloc&) {
     return "out of memory";
   } catch (const TextBlockUnavailable&) {

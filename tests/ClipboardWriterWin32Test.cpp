@@ -5,17 +5,19 @@
 #include <string>
 #include <thread>
 
+#include "export/ClipboardBlock.h"
 #include "export/ClipboardWriter.h"
-#include "export/TextBuffer.h"
+#include "fusion/TextBuffer.h"
 
 namespace tarnwick {
 namespace {
 
 // The text written into its block, as the export writes it, and handed over.
 bool WriteToClipboard(std::string_view text) {
-  TextBuffer buffer;
+  ClipboardBlock block;
+  TextBuffer buffer(block, kTextCeiling);
   buffer.Append(text.data(), text.size());
-  return ClipboardWriter(GetDesktopWindow(), buffer.HandOver());
+  return ClipboardWriter(GetDesktopWindow(), block.HandOver(buffer));
 }
 
 bool ReadText(std::string& text, SIZE_T& blockSize) {

@@ -34,14 +34,14 @@ TEST(ConversionPreview, GeometryIsTheTextReadBack) {
     const lottie::Conversion conversion(file, options, c.file);
     std::string text;
     conversion.Write([&](const char* bytes, std::size_t size) { text.append(bytes, size); });
-    const sim::Settings read = sim::ReadSettings(text);
-    const sim::Settings drawn = sim::SettingsOf(conversion);
+    const settings::Settings read = settings::ReadSettings(text);
+    const settings::Settings drawn = lottieview::SettingsOf(conversion);
     EXPECT_EQ(drawn.maskWidth, read.maskWidth);
     EXPECT_EQ(drawn.maskHeight, read.maskHeight);
     ASSERT_EQ(drawn.polylines.size(), read.polylines.size());
     for (std::size_t t = 0; t < read.polylines.size(); ++t) {
-      const sim::SettingsPolyline& want = read.polylines[t];
-      const sim::SettingsPolyline& got = drawn.polylines[t];
+      const settings::SettingsPolyline& want = read.polylines[t];
+      const settings::SettingsPolyline& got = drawn.polylines[t];
       EXPECT_EQ(got.tool, want.tool);
       ASSERT_EQ(got.keyframes.size(), want.keyframes.size()) << want.tool;
       for (std::size_t k = 0; k < want.keyframes.size(); ++k) {
@@ -50,8 +50,8 @@ TEST(ConversionPreview, GeometryIsTheTextReadBack) {
         if (got.keyframes[k].points.empty()) continue;  // not drawn
         ASSERT_EQ(got.keyframes[k].points.size(), want.keyframes[k].points.size());
         for (std::size_t p = 0; p < want.keyframes[k].points.size(); ++p) {
-          const sim::SettingsPoint& a = got.keyframes[k].points[p];
-          const sim::SettingsPoint& b = want.keyframes[k].points[p];
+          const settings::SettingsPoint& a = got.keyframes[k].points[p];
+          const settings::SettingsPoint& b = want.keyframes[k].points[p];
           for (const auto& [x, y] : {std::pair{a.x, b.x},
                                      {a.y, b.y},
                                      {a.lx, b.lx},
@@ -79,7 +79,7 @@ TEST(ConversionPreview, NumbersArePrintfsFixed3) {
   for (const double v : values) {
     char want[400];
     std::snprintf(want, sizeof want, "%.3f", v);
-    ASSERT_EQ(sim::PreviewNumber(v), want) << v;
+    ASSERT_EQ(settings::PreviewNumber(v), want) << v;
   }
 }
 
@@ -92,7 +92,8 @@ TEST(ConversionPreview, DrawnKeyframesKeepTheEndsWithinTheBudget) {
   } cases[] = {{1, 10, 1, 1},     {150, 10, 1, 150},  {500, 10, 1, 200},
                {100, 1000, 2, 8}, {100, 1000, 10, 2}, {100, 100000, 1, 2}};
   for (const auto& c : cases) {
-    const std::vector<std::size_t> drawn = sim::DrawnKeyframes(c.keyframes, c.points, c.polylines);
+    const std::vector<std::size_t> drawn =
+        settings::DrawnKeyframes(c.keyframes, c.points, c.polylines);
     EXPECT_EQ(drawn.size(), c.drawn);
     EXPECT_EQ(drawn.front(), 0u);
     EXPECT_EQ(drawn.back(), c.keyframes - 1);

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "export/NumberFormat.h"
+#include "fusion/NumberFormat.h"
 #include "lottie/Conversion.h"
 #include "settings/Preview.h"
 #include "settings/SettingsReader.h"
@@ -73,7 +73,7 @@ TEST(EdgeInput, FuzzRegressions) {
           const lottie::Conversion conversion(file, options, name);
           std::string text;
           conversion.Write([&](const char* chars, std::size_t size) { text.append(chars, size); });
-          EXPECT_NO_THROW(sim::ReadSettings(text)) << name;
+          EXPECT_NO_THROW(settings::ReadSettings(text)) << name;
         }
       } catch (const lottie::LottieError& error) {
         EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos) << name;
@@ -82,8 +82,8 @@ TEST(EdgeInput, FuzzRegressions) {
       ++settings;
       try {
         std::ostringstream svg;
-        sim::WritePreview(svg, sim::ReadSettings(bytes));
-      } catch (const sim::SettingsError& error) {
+        settings::WritePreview(svg, settings::ReadSettings(bytes));
+      } catch (const settings::SettingsError& error) {
         EXPECT_NE(std::string(error.what()).find(" line "), std::string::npos) << name;
       }
     }

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "export/ExportCommand.h"
-#include "export/ExportWriter.h"
-#include "export/TextBuffer.h"
+#include "fusion/SettingsWriter.h"
+#include "fusion/TextBuffer.h"
 #include "tests/SimSupport.h"
 #include "tests/TestSupport.h"
 
@@ -374,7 +374,7 @@ TEST(ExportCommand, SessionsListedInTheScene) {
 
 // A keyframe on a used frame takes the next, up to the largest number the
 // text prints, which no host time reaches.
-TEST(ExportWriter, FrameNumbersStayDistinctAndSaturate) {
+TEST(SettingsWriter, FrameNumbersStayDistinctAndSaturate) {
   const struct {
     int32_t frame, previous, written;
   } cases[] = {
@@ -392,7 +392,7 @@ TEST(ExportWriter, FrameNumbersStayDistinctAndSaturate) {
 }
 
 // The guess at the whole text saturates rather than wrapping to a small size.
-TEST(ExportWriter, LengthGuessSaturates) {
+TEST(SettingsWriter, LengthGuessSaturates) {
   const std::size_t kMax = SIZE_MAX;
   const struct {
     const char* what;

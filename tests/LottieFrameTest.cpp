@@ -135,7 +135,7 @@ TEST(LottieFrame, AFramesPictureHoldsBothOutlinesOfEveryTool) {
   const lottie::LottieFile file = lottie::ReadLottieText(json, "test.json");
   const lottie::Conversion conversion(file, {}, "test.json");
   std::ostringstream svg;
-  sim::WriteConversionFrame(svg, conversion, 4);
+  lottieview::WriteConversionFrame(svg, conversion, 4);
   const std::string picture = svg.str();
   for (const char* kind : {"fusion", "host"}) {
     EXPECT_NE(picture.find(std::string("data-tool=\"Polygon0\" data-frame=\"4\" data-kind=\"") +
@@ -145,7 +145,7 @@ TEST(LottieFrame, AFramesPictureHoldsBothOutlinesOfEveryTool) {
   }
   EXPECT_NE(picture.find("stroke-dasharray"), std::string::npos);  // the host's, dashed
   EXPECT_NE(picture.find("viewBox=\"0 0 200.000 100.000\""), std::string::npos);
-  const std::string paths = sim::FramePathsJson(conversion, 4);
+  const std::string paths = lottieview::FramePathsJson(conversion, 4);
   EXPECT_NE(paths.find("\"kind\":\"host\""), std::string::npos) << paths;
 }
 

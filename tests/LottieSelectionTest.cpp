@@ -179,9 +179,9 @@ TEST(LottieSelection, NamedToolsReadBack) {
   std::string one;
   EXPECT_EQ(ToolsOf(Report(file, options, &one)), (std::vector<std::string>{"Face_Jaw_2"}));
   for (const std::string* text : {&all, &one}) {
-    const sim::Settings settings = sim::ReadSettings(*text);
-    EXPECT_FALSE(settings.polylines.empty());
-    for (const sim::SettingsPolyline& polyline : settings.polylines) {
+    const settings::Settings read = settings::ReadSettings(*text);
+    EXPECT_FALSE(read.polylines.empty());
+    for (const settings::SettingsPolyline& polyline : read.polylines) {
       EXPECT_NE(polyline.tool.find("Polyline"), std::string::npos) << polyline.tool;
     }
 #ifndef _WIN32

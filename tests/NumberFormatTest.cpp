@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "export/NumberFormat.h"
+#include "fusion/NumberFormat.h"
 
 namespace tarnwick {
 namespace {

@@ -57,7 +57,7 @@ void ExpectPlacedAsTheChainSays(const std::string& sceneJson, const std::string&
   const sim::Scene scene = sim::LoadScene(sceneJson, name);
   const tests::Played played = tests::Play(sceneJson);
   ASSERT_EQ(played.result.commandResult, 0) << name;
-  const sim::Settings settings = sim::ReadSettings(played.clipboard());
+  const settings::Settings read = settings::ReadSettings(played.clipboard());
   const sim::Item& comp = scene.items.at(*scene.activeItem);
   const double w = comp.width;
   const double h = comp.height;
@@ -65,15 +65,15 @@ void ExpectPlacedAsTheChainSays(const std::string& sceneJson, const std::string&
   for (const sim::SelectionEntry& entry : *comp.selection) {
     if (entry.kind != kCollectionItemMask) continue;
     const sim::Mask& mask = comp.layers[entry.layer].masks[entry.mask];
-    ASSERT_LT(polyline, settings.polylines.size()) << name;
-    const sim::SettingsPolyline& written = settings.polylines[polyline++];
+    ASSERT_LT(polyline, read.polylines.size()) << name;
+    const settings::SettingsPolyline& written = read.polylines[polyline++];
     ASSERT_EQ(written.keyframes.size(), mask.keyframes.size()) << name;
     for (std::size_t j = 0; j < mask.keyframes.size(); ++j) {
       const sim::MaskKeyframe& key = mask.keyframes[j];
       ASSERT_EQ(written.keyframes[j].points.size(), key.vertices.size()) << name;
       for (std::size_t k = 0; k < key.vertices.size(); ++k) {
         const PathVertex& v = key.vertices[k];
-        const sim::SettingsPoint& p = written.keyframes[j].points[k];
+        const settings::SettingsPoint& p = written.keyframes[j].points[k];
         const auto place = [&](double x, double y) {
           return PlacedStepByStep(comp.layers, static_cast<std::size_t>(entry.layer), key.time,
                                   {x, y});

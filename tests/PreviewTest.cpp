@@ -19,8 +19,8 @@
 namespace tarnwick {
 namespace {
 
-using sim::ReadSettings;
-using sim::Settings;
+using settings::ReadSettings;
+using settings::Settings;
 
 // A settings text of one polyline tool whose one keyframe has these points.
 std::string OnePolyline(const std::string& points) {
@@ -40,7 +40,7 @@ TEST(SettingsReader, ReadsTheWorkedExampleAndEveryNonFiniteSpelling) {
   EXPECT_EQ(*example.maskWidth, 1920);
   EXPECT_EQ(*example.maskHeight, 1080);
   ASSERT_EQ(example.polylines[0].keyframes.size(), 1u);
-  const sim::SettingsKeyframe& key = example.polylines[0].keyframes[0];
+  const settings::SettingsKeyframe& key = example.polylines[0].keyframes[0];
   EXPECT_EQ(key.frame, std::optional<double>(0));
   ASSERT_EQ(key.points.size(), 2u);
   EXPECT_EQ(key.points[0].x, -0.25);
@@ -50,7 +50,7 @@ TEST(SettingsReader, ReadsTheWorkedExampleAndEveryNonFiniteSpelling) {
   const Settings odd = ReadSettings(OnePolyline(
       "{ X= 0/0, Y= 1e999, LX =-1e999, LY =-0.000000, RX=12345678901234567890.000000, RY=0/0}"));
   ASSERT_EQ(odd.polylines.at(0).keyframes.at(0).points.size(), 1u);
-  const sim::SettingsPoint& p = odd.polylines[0].keyframes[0].points[0];
+  const settings::SettingsPoint& p = odd.polylines[0].keyframes[0].points[0];
   EXPECT_TRUE(std::isnan(p.x) && std::isnan(p.ry));
   EXPECT_EQ(p.y, HUGE_VAL);
   EXPECT_EQ(p.lx, -HUGE_VAL);
@@ -89,7 +89,7 @@ TEST(SettingsReader, ReadsTheWorkedExampleAndEveryNonFiniteSpelling) {
     std::string message;
     try {
       ReadSettings(r.text);
-    } catch (const sim::SettingsError& error) {
+    } catch (const settings::SettingsError& error) {
       message = error.what();
     }
     EXPECT_NE(message.find(r.message), std::string::npos) << r.text << ": " << message;
@@ -132,9 +132,9 @@ const char kPlainScene[] = R"({ "active_item": 0, "items": [ { "type": "composit
 TEST(Preview, PathsGoThroughTheScenesVerticesAndARendererDrawsThem) {
   const sim::Scene scene = sim::LoadScene(kPlainScene, "plain");
   const tests::Played played = tests::Play(kPlainScene);
-  const Settings settings = ReadSettings(played.clipboard());
+  const Settings read = ReadSettings(played.clipboard());
   std::ostringstream svg;
-  sim::WritePreview(svg, settings);
+  settings::WritePreview(svg, read);
   const sim::Mask& mask = scene.items[0].layers[0].masks[0];
 
   // Per keyframe: M at vertex 0, then per edge k's out-tangent, k + 1's
@@ -225,7 +225,7 @@ TEST(Preview, HostileTextsGiveValidPictures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::ostringstream out;
-    sim::WritePreview(out, ReadSettings(c.text));
+    settings::WritePreview(out, ReadSettings(c.text));
     const std::string svg = out.str();
     std::size_t paths = 0;
     for (std::size_t at = svg.find("<path "); at != std::string::npos;
@@ -284,12 +284,12 @@ TEST(SettingsReader, FindsEveryPolylineInWhatFusionSaves) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const Settings settings = ReadSettings(tests::ReadFile(tests::SourcePath(c.file)));
-    EXPECT_EQ(settings.maskWidth, c.width);
-    ASSERT_EQ(settings.polylines.size(), c.polylines.size());
+    const Settings read = ReadSettings(tests::ReadFile(tests::SourcePath(c.file)));
+    EXPECT_EQ(read.maskWidth, c.width);
+    ASSERT_EQ(read.polylines.size(), c.polylines.size());
     std::size_t keyframes = 0;
     for (std::size_t i = 0; i < c.polylines.size(); ++i) {
-      const sim::SettingsPolyline& got = settings.polylines[i];
+      const settings::SettingsPolyline& got = read.polylines[i];
       const Expected& want = c.polylines[i];
       EXPECT_EQ(got.tool, want.tool);
       ASSERT_EQ(got.keyframes.size(), want.frames.size()) << want.tool;
@@ -303,7 +303,7 @@ TEST(SettingsReader, FindsEveryPolylineInWhatFusionSaves) {
     }
     // One path per keyframe, named by its tool, and by its frame when keyed.
     std::ostringstream svg;
-    sim::WritePreview(svg, settings);
+    settings::WritePreview(svg, read);
     const std::string drawing = svg.str();
     const std::regex path(R"re(<path data-tool="([^"]*)"( data-frame="[^"]*")?)re");
     std::size_t drawn = 0, framed = 0;

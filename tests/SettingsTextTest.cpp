@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "export/SettingsText.h"
+#include "fusion/SettingsText.h"
 #include "tests/TestSupport.h"
 
 namespace tarnwick {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "export/VertexConversion.h"
+#include "fusion/VertexConversion.h"
 
 namespace tarnwick {
 namespace {

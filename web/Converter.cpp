@@ -66,8 +66,8 @@ int Convert(const tarnwick::lottie::ConversionOptions& options) {
   gParts[kReport] = tarnwick::lottie::ReportJson(conversion.report());
   tarnwick_progress(kDrawing, 0);
   std::ostringstream svg;
-  std::vector<std::string> legend =
-      tarnwick::sim::WriteConversionPreview(svg, conversion, tarnwick::sim::Legend::kApart);
+  std::vector<std::string> legend = tarnwick::lottieview::WriteConversionPreview(
+      svg, conversion, tarnwick::settings::Legend::kApart);
   for (const tarnwick::lottie::ToolReport& tool : conversion.report().tools) {
     legend.push_back(tarnwick::lottie::ToolKeysLine(tool));
   }
@@ -148,7 +148,7 @@ EMSCRIPTEN_KEEPALIVE int tarnwick_convert(const char* composition, const char* k
 EMSCRIPTEN_KEEPALIVE int tarnwick_frame(double frame) {
   try {
     gParts[kFrame] =
-        gConversion ? tarnwick::sim::FramePathsJson(*gConversion, frame) : std::string("[]");
+        gConversion ? tarnwick::lottieview::FramePathsJson(*gConversion, frame) : std::string("[]");
     return kConverted;
   } catch (const std::exception&) {
     gParts[kFrame] = "[]";

@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "export/VertexConversion.h"
+#include "fusion/VertexConversion.h"
 
 namespace tarnwick::lottie {
 

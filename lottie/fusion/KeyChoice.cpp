@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "export/ExportWriter.h"
-#include "export/SettingsText.h"
+#include "fusion/SettingsText.h"
+#include "fusion/SettingsWriter.h"
 
 namespace tarnwick::lottie {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "export/ExportWriter.h"
+#include "fusion/SettingsWriter.h"
 #include "lottie/fusion/KeyChoice.h"
 
 namespace tarnwick::lottie {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "export/SettingsText.h"
+#include "fusion/SettingsText.h"
 #include "lottie/model/Model.h"
 #include "lottie/scene/MaskTrack.h"
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "export/VertexConversion.h"
+#include "fusion/VertexConversion.h"
 #include "lottie/model/Model.h"
 #include "lottie/scene/Way.h"
 

@@ -96,24 +96,6 @@ double HeadingAt(const Layer& layer, double frame) {
 
 }  // namespace
 
-Matrix4 Identity() {
-  Matrix4 m{};
-  for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0;
-  return m;
-}
-
-Matrix4 Multiply(const Matrix4& a, const Matrix4& b) {
-  Matrix4 product{};
-  for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      product.m[row][column] = ((a.m[row][0] * b.m[0][column] + a.m[row][1] * b.m[1][column]) +
-                                a.m[row][2] * b.m[2][column]) +
-                               a.m[row][3] * b.m[3][column];
-    }
-  }
-  return product;
-}
-
 std::array<double, 3> PositionAt(const Transform& t, double frame) {
   if (t.splitPosition) {
     return {At(t.positionX.At(frame), 0, 0), At(t.positionY.At(frame), 0, 0),

@@ -8,14 +8,10 @@
 
 #include <array>
 
-#include "host/HostInterface.h"
+#include "geometry/Geometry.h"
 #include "lottie/model/Model.h"
 
 namespace tarnwick::lottie {
-
-Matrix4 Identity();
-// a × b, for row vectors: a's transform first.
-Matrix4 Multiply(const Matrix4& a, const Matrix4& b);
 
 // The layer's position at the frame, split or not, as x, y, z.
 std::array<double, 3> PositionAt(const Transform& transform, double frame);

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/HostInterface.h"
+#include "geometry/Geometry.h"
 #include "lottie/model/Model.h"
 
 namespace tarnwick::lottie {

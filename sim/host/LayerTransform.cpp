@@ -27,17 +27,6 @@ void SinCosDegrees(double degrees, double& sine, double& cosine) {
 
 }  // namespace
 
-Matrix4 Multiply(const Matrix4& a, const Matrix4& b) {
-  Matrix4 product{};
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      product.m[i][j] = ((a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j]) + a.m[i][2] * b.m[2][j]) +
-                        a.m[i][3] * b.m[3][j];
-    }
-  }
-  return product;
-}
-
 Matrix4 OwnTransform(const Layer& layer, const HostTime& time) {
   const Point& anchor = ValueAt(layer.anchorPoint, time);
   const Point& position = ValueAt(layer.position, time);

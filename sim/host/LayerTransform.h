@@ -12,9 +12,6 @@
 
 namespace tarnwick::sim {
 
-// a x b, for row vectors: a applies first.
-Matrix4 Multiply(const Matrix4& a, const Matrix4& b);
-
 // translate(-anchor point) . scale . rotate . translate(position) at a time:
 // linear rows (sx cos t, sx sin t) and (-sy sin t, sy cos t), translation row
 // position - anchor point x linear part, z as the identity.

@@ -29,16 +29,16 @@ int RunPreview(const PreviewOptions& options) {
     std::cerr << "tarnwick-sim: " << error.what() << "\n";
     return kExitUnusable;
   }
-  Settings settings;
+  settings::Settings read;
   try {
-    settings = ReadSettings(text);
-  } catch (const SettingsError& error) {
+    read = settings::ReadSettings(text);
+  } catch (const settings::SettingsError& error) {
     std::cerr << "tarnwick-sim: " << options.settings << ": " << error.what() << "\n";
     return kExitUnusable;
   }
   OutputFile out;
   if (!out.Open(options.out)) return kExitUnusable;
-  WritePreview(out.stream(), settings);
+  settings::WritePreview(out.stream(), read);
   return out.Commit() ? kExitSuccess : kExitFailed;
 }
 

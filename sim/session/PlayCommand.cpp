@@ -74,7 +74,7 @@ SessionResult PlayToStandardOutput(SimulatedHost& host, EntryPointFuncType entry
 // already there as it was.
 bool WriteSessionPreview(OutputFile& preview, const SessionResult& result) {
   if (result.clipboardChanged && result.clipboard) {
-    WritePreview(preview.stream(), ReadSettings(*result.clipboard));
+    settings::WritePreview(preview.stream(), settings::ReadSettings(*result.clipboard));
     return preview.Commit();
   }
   preview.Discard();
@@ -130,7 +130,7 @@ int RunPlay(const PlayOptions& options, EntryPointFuncType linkedEntry) {
   } catch (const ModuleError& error) {
     std::cerr << "tarnwick-sim: " << error.what() << "\n";
     return kExitUnusable;
-  } catch (const SettingsError& error) {
+  } catch (const settings::SettingsError& error) {
     std::cerr << "tarnwick-sim: cannot draw the preview: " << error.what() << "\n";
     return kExitFailed;
   }

@@ -27,7 +27,7 @@ void WriteJsonString(std::ostream& out, const char* bytes, std::size_t size) {
       continue;
     }
     if (c >= 0x80) {
-      const std::size_t length = Utf8SequenceLength(p + i, size - i);
+      const std::size_t length = settings::Utf8SequenceLength(p + i, size - i);
       if (length != 0) {
         i += length;
         continue;

@@ -26,14 +26,15 @@ void CheckExportWeight(const std::string& name, const Played& played, Problems& 
   // and their points.
   int64_t masks = 0, entries = 0, lines = 0;
   try {
-    for (const SettingsPolyline& polyline : ReadSettings(played.after.value_or("")).polylines) {
+    for (const settings::SettingsPolyline& polyline :
+         settings::ReadSettings(played.after.value_or("")).polylines) {
       ++masks;
       entries += static_cast<int64_t>(polyline.keyframes.size());
-      for (const SettingsKeyframe& keyframe : polyline.keyframes) {
+      for (const settings::SettingsKeyframe& keyframe : polyline.keyframes) {
         lines += static_cast<int64_t>(keyframe.points.size());
       }
     }
-  } catch (const SettingsError& error) {
+  } catch (const settings::SettingsError& error) {
     problems.Add(name + ": the text cannot be read: " + error.what());
   }
   const auto [from, to] = StepSpan(played, SessionStep::kCommand);

@@ -43,11 +43,11 @@ std::vector<std::string> WithoutOneMask(EntryPointFuncType entry) {
 std::optional<std::vector<std::string>> ToolsOf(const std::string& text) {
   try {
     std::vector<std::string> tools;
-    for (const SettingsPolyline& polyline : ReadSettings(text).polylines) {
+    for (const settings::SettingsPolyline& polyline : settings::ReadSettings(text).polylines) {
       tools.push_back(polyline.tool);
     }
     return tools;
-  } catch (const SettingsError&) {
+  } catch (const settings::SettingsError&) {
     return std::nullopt;
   }
 }

@@ -1,4 +1,4 @@
-#include "export/NumberFormat.h"
+#include "fusion/NumberFormat.h"
 
 #include <charconv>
 #include <cmath>

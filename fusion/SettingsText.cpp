@@ -1,8 +1,8 @@
-#include "export/SettingsText.h"
+#include "fusion/SettingsText.h"
 
 #include <cstring>
 
-#include "export/NumberFormat.h"
+#include "fusion/NumberFormat.h"
 
 // The text is a published format: Fusion reads it, and the tools and kept
 // files of the people who use it compare against it byte for byte. What

@@ -1,4 +1,4 @@
-#include "export/VertexConversion.h"
+#include "fusion/VertexConversion.h"
 
 #include <cmath>
 
@@ -14,7 +14,7 @@ double Column(const Vector4& v, const Matrix4& m, int j) {
 
 }  // namespace
 
-HostError TransformRowVector(const Vector4& v, const Matrix4& m, Vector4& out) {
+int32_t TransformRowVector(const Vector4& v, const Matrix4& m, Vector4& out) {
   double c0 = Column(v, m, 0);
   double c1 = Column(v, m, 1);
   double c2 = Column(v, m, 2);

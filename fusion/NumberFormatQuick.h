@@ -6,8 +6,8 @@
 // when the rounded product is less than a half from an integer, the exact
 // product rounds to that integer too. A rounded product on a half-integer, or
 // a larger magnitude, goes the exact way.
-#ifndef TARNWICK_EXPORT_NUMBER_FORMAT_QUICK_H
-#define TARNWICK_EXPORT_NUMBER_FORMAT_QUICK_H
+#ifndef TARNWICK_FUSION_NUMBER_FORMAT_QUICK_H
+#define TARNWICK_FUSION_NUMBER_FORMAT_QUICK_H
 
 #include <cmath>
 #include <cstddef>

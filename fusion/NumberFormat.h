@@ -1,7 +1,7 @@
 // Number formatting for the settings text, identical on every platform and C
 // runtime: the C library's printf is never used.
-#ifndef TARNWICK_EXPORT_NUMBER_FORMAT_H
-#define TARNWICK_EXPORT_NUMBER_FORMAT_H
+#ifndef TARNWICK_FUSION_NUMBER_FORMAT_H
+#define TARNWICK_FUSION_NUMBER_FORMAT_H
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +46,6 @@ std::size_t FormatFixed6Pair(double first, const char (&between)[N], double seco
 
 }  // namespace tarnwick
 
-#include "export/NumberFormatQuick.h"
+#include "fusion/NumberFormatQuick.h"
 
 #endif

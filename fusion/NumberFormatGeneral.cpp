@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "export/NumberFormat.h"
+#include "fusion/NumberFormat.h"
 
 namespace tarnwick {
 

@@ -1,17 +1,15 @@
-// The settings text as it is written: straight into the movable global block
-// that the clipboard takes at the end, so the text is written once and never
-// copied whole. This unit owns how the text grows: the growth step, the room
-// estimates of the format's blocks, the guess at the whole length and the
-// ceiling.
-#ifndef TARNWICK_EXPORT_TEXT_BUFFER_H
-#define TARNWICK_EXPORT_TEXT_BUFFER_H
+// The settings text as it is written, straight into its room: the module's
+// is the movable global block the clipboard takes at the end (so the text is
+// written once and never copied whole), the Lottie way's plain memory it
+// hands on piece by piece. This unit owns how the text grows: the growth
+// step, the room estimates of the format's blocks, the guess at the whole
+// length and the ceiling; a room only gives the memory.
+#ifndef TARNWICK_FUSION_TEXT_BUFFER_H
+#define TARNWICK_FUSION_TEXT_BUFFER_H
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <string_view>
-
-#include "platform/Win32.h"
 
 namespace tarnwick {
 
@@ -24,17 +22,39 @@ constexpr std::size_t kToolTextEstimate = 1200;
 constexpr std::size_t kKeyframeTextEstimate = 256;
 constexpr std::size_t kPointLineEstimate = 120;
 
-// The system gave a block but no pointer to its bytes.
-struct TextBlockUnavailable : std::exception {};
+// Where a text's characters are kept: memory a text asks to grow (never to
+// shrink) as it is written.
+class TextRoom {
+ public:
+  virtual ~TextRoom() = default;
+  // Room for `capacity` characters and a NUL after them, the characters
+  // written so far kept; where they now are (the room may move). Throws
+  // std::bad_alloc when the memory cannot be had, the room then as it was
+  // though perhaps at another place (asked again, it tells).
+  virtual char* Resize(std::size_t capacity) = 0;
+};
+
+// Plain memory of the process's own, freed with the room.
+class HeapRoom final : public TextRoom {
+ public:
+  HeapRoom() = default;
+  ~HeapRoom() override;
+  HeapRoom(const HeapRoom&) = delete;
+  HeapRoom& operator=(const HeapRoom&) = delete;
+  char* Resize(std::size_t capacity) override;
+
+ private:
+  char* chars_ = nullptr;
+};
 
 class TextBuffer {
  public:
   // A text that would pass `limit` characters is refused as memory running
-  // out, before anything beyond the limit is reserved.
-  explicit TextBuffer(std::size_t limit = kTextCeiling) noexcept
-      : limit_(limit < kMaxCapacity ? limit : kMaxCapacity) {}
-  // Frees the block unless it was handed over.
-  ~TextBuffer();
+  // out, before anything beyond the limit is reserved. Kept in `room`, which
+  // must outlive the text, or in plain memory of its own.
+  explicit TextBuffer(std::size_t limit = kTextCeiling) noexcept : TextBuffer(ownRoom_, limit) {}
+  TextBuffer(TextRoom& room, std::size_t limit) noexcept
+      : room_(room), limit_(limit < kMaxCapacity ? limit : kMaxCapacity) {}
   TextBuffer(const TextBuffer&) = delete;
   TextBuffer& operator=(const TextBuffer&) = delete;
 
@@ -45,8 +65,8 @@ class TextBuffer {
   std::size_t limit() const noexcept { return limit_; }
 
   // Room for exactly capacity characters, the text kept; never shrinks.
-  // Throws std::bad_alloc when the system grants no block or the capacity is
-  // beyond the limit, TextBlockUnavailable when the block cannot be locked.
+  // Throws std::bad_alloc when the room cannot grow or the capacity is
+  // beyond the limit, and what else the room throws.
   void Reserve(std::size_t capacity);
   // Requests beyond this are refused before the system sees them.
   static constexpr std::size_t kMaxCapacity = PTRDIFF_MAX / 2;
@@ -72,19 +92,18 @@ class TextBuffer {
   // writer that hands its text on piece by piece.
   void Clear() noexcept { size_ = 0; }
 
-  // Ends the text with its NUL, shrinks the block to the text and the NUL,
-  // unlocks it and gives it up: from then on it is the caller's, and this
-  // text is empty. Throws as Reserve does, the block then still its own.
-  HGLOBAL HandOver();
+  // Ends the text with its NUL (the room always has one more character)
+  // and lets the room go: from then on it is its owner's to hand over, and
+  // this text is empty.
+  void Release() noexcept;
 
  private:
-  // The block resized to capacity characters and the NUL after them.
+  // The room resized to capacity characters and the NUL after them.
   void Resize(std::size_t capacity);
-  // Unlocks and frees the block, if there is one.
-  void Free() noexcept;
 
-  HGLOBAL block_ = nullptr;
-  char* chars_ = nullptr;  // the block's bytes while it is locked
+  HeapRoom ownRoom_;
+  TextRoom& room_;
+  char* chars_ = nullptr;  // the room's characters, once it has any
   std::size_t limit_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;

@@ -1,6 +1,7 @@
-#include "export/TextBuffer.h"
+#include "fusion/TextBuffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -25,45 +26,27 @@ constexpr std::size_t kLaterItemsPerWritten = 8;
 
 }  // namespace
 
-TextBuffer::~TextBuffer() {
-  Free();
+HeapRoom::~HeapRoom() {
+  std::free(chars_);
 }
 
-void TextBuffer::Free() noexcept {
-  if (block_ == nullptr) {
-    return;
-  }
-  if (chars_ != nullptr) {
-    GlobalUnlock(block_);
-    chars_ = nullptr;
-  }
-  GlobalFree(block_);
-  block_ = nullptr;
+char* HeapRoom::Resize(std::size_t capacity) {
+  void* resized = std::realloc(chars_, capacity + 1);
+  if (resized == nullptr) throw std::bad_alloc();
+  chars_ = static_cast<char*>(resized);
+  return chars_;
 }
 
 void TextBuffer::Resize(std::size_t capacity) {
-  // A movable block is resized unlocked; it may move, its text kept. When it
-  // cannot be had or resized, the block (if any) stays this text's to free.
-  if (chars_ != nullptr) {
-    GlobalUnlock(block_);
-    chars_ = nullptr;
-  }
-  const std::size_t bytes = capacity + 1;  // the NUL the clipboard's text ends with
-  HGLOBAL resized = block_ == nullptr ? GlobalAlloc(GMEM_MOVEABLE, bytes)
-                                      : GlobalReAlloc(block_, bytes, GMEM_MOVEABLE);
-  if (resized == nullptr) {
-    throw std::bad_alloc();
-  }
-  block_ = resized;
+  // Until the room answers, the characters' place is unknown: a room that
+  // fails may have moved them.
+  chars_ = nullptr;
+  chars_ = room_.Resize(capacity);
   capacity_ = capacity;
-  chars_ = static_cast<char*>(GlobalLock(block_));
-  if (chars_ == nullptr) {
-    throw TextBlockUnavailable();
-  }
 }
 
 void TextBuffer::Reserve(std::size_t capacity) {
-  if (block_ != nullptr && capacity <= capacity_) {
+  if (chars_ != nullptr && capacity <= capacity_) {
     return;
   }
   if (capacity > limit_) {
@@ -73,7 +56,7 @@ void TextBuffer::Reserve(std::size_t capacity) {
 }
 
 void TextBuffer::EnsureRoom(std::size_t extra, std::size_t expectedLength) {
-  if (block_ != nullptr && extra <= spare()) {
+  if (chars_ != nullptr && extra <= spare()) {
     return;
   }
   if (extra > limit_ - size_) {
@@ -103,24 +86,11 @@ void TextBuffer::Append(const char* chars, std::size_t count) {
   size_ += count;
 }
 
-HGLOBAL TextBuffer::HandOver() {
-  Reserve(size_);  // an empty text still gets its block
-  chars_[size_] = '\0';
-  GlobalUnlock(block_);
-  chars_ = nullptr;
-  if (capacity_ != size_) {
-    HGLOBAL shrunk = GlobalReAlloc(block_, size_ + 1, GMEM_MOVEABLE);
-    if (shrunk == nullptr) {
-      throw std::bad_alloc();  // the block, unlocked, is still this text's to free
-    }
-    block_ = shrunk;
-  }
-  HGLOBAL block = block_;
-  block_ = nullptr;
+void TextBuffer::Release() noexcept {
+  if (chars_ != nullptr) chars_[size_] = '\0';
   chars_ = nullptr;
   size_ = 0;
   capacity_ = 0;
-  return block;
 }
 
 // Why the later items are capped at eight times what is written: masks alike

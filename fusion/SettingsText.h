@@ -1,7 +1,7 @@
 // The blocks of the Fusion tool-settings text. Each appends whole lines, with
 // CR LF line ends and tab indentation, to one growing text.
-#ifndef TARNWICK_EXPORT_SETTINGS_TEXT_H
-#define TARNWICK_EXPORT_SETTINGS_TEXT_H
+#ifndef TARNWICK_FUSION_SETTINGS_TEXT_H
+#define TARNWICK_FUSION_SETTINGS_TEXT_H
 
 #include <array>
 #include <cstdint>
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "export/TextBuffer.h"
-#include "export/VertexConversion.h"
+#include "fusion/TextBuffer.h"
+#include "fusion/VertexConversion.h"
 
 namespace tarnwick {
 
