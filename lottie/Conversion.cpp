@@ -46,8 +46,7 @@ std::string Quoted(const std::string& text) {
 }
 
 std::string Describe(const CompositionChoice& choice) {
-  return (choice.id.empty() ? std::string("the main composition") : choice.id) +
-         (choice.name.empty() ? "" : " " + Quoted(choice.name)) + " (" +
+  return CompositionId(choice.id) + (choice.name.empty() ? "" : " " + Quoted(choice.name)) + " (" +
          std::to_string(choice.masks) + (choice.masks == 1 ? " mask)" : " masks)");
 }
 
@@ -203,10 +202,6 @@ std::vector<std::string> NamesOf(const std::vector<Way>& showings,
   return names;
 }
 
-std::string CompositionName(const Composition& comp) {
-  return comp.id.empty() ? std::string("the main composition") : "precomposition " + comp.id;
-}
-
 }  // namespace
 
 MaskTool ToolNamed(std::string_view name) {
@@ -253,14 +248,14 @@ Conversion::Conversion(const LottieFile& file, const ConversionOptions& options,
     for (const CompositionChoice& choice : CompositionChoices(file)) {
       if (choice.masks > 0) with += (with.empty() ? "" : ", ") + Describe(choice);
     }
-    throw NoMasksError(source + ": " + CompositionName(comp) +
+    throw NoMasksError(source + ": " + CompositionName(comp.id) +
                        (comp.name.empty() ? "" : " " + Quoted(comp.name)) + " has no mask; " +
                        (with.empty() ? "no composition of the file has one"
                                      : "the compositions with masks: " + with));
   }
   try {
     const std::vector<std::vector<bool>> chosen =
-        ChooseMasks(showings, options.selection, CompositionName(comp));
+        ChooseMasks(showings, options.selection, CompositionName(comp.id));
     const std::vector<std::string> names = NamesOf(showings, options);
     std::size_t least = 0;
     uint32_t number = 0;

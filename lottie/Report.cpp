@@ -22,26 +22,11 @@ nlohmann::json WholeOrNot(double value) {
   return value;
 }
 
-// The host's name of a mask mode letter.
+// The host's name of a mask mode letter; the letter itself for one it has
+// no mode for.
 std::string ModeName(char mode) {
-  switch (mode) {
-    case 'a':
-      return "Add";
-    case 's':
-      return "Subtract";
-    case 'i':
-      return "Intersect";
-    case 'l':
-      return "Lighten";
-    case 'd':
-      return "Darken";
-    case 'f':
-      return "Difference";
-    case 'n':
-      return "None";
-    default:
-      return std::string(1, mode);
-  }
+  const MaskMode* known = MaskModeOf(mode);
+  return known != nullptr ? std::string(known->name) : std::string(1, mode);
 }
 
 // Largest distances to a hundredth of a pixel, so the report stays
@@ -120,9 +105,9 @@ std::string Summary(const ConversionReport& report) {
   const CompositionReport& comp = report.composition;
   const std::size_t masks = report.tools.size();
   return std::to_string(masks) + (masks == 1 ? " mask" : " masks") + " from " +
-         (comp.id.empty() ? std::string("the main composition") : "precomposition " + comp.id) +
-         (comp.name.empty() ? "" : " \"" + comp.name + "\"") + ", " + std::to_string(comp.width) +
-         " x " + std::to_string(comp.height) + " at " + Number(comp.frameRate) + " fps";
+         CompositionName(comp.id) + (comp.name.empty() ? "" : " \"" + comp.name + "\"") + ", " +
+         std::to_string(comp.width) + " x " + std::to_string(comp.height) + " at " +
+         Number(comp.frameRate) + " fps";
 }
 
 std::string ReportJson(const ConversionReport& report) {

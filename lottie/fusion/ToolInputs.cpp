@@ -13,33 +13,16 @@ namespace tarnwick::lottie {
 
 namespace {
 
-// The host's mask modes as Fusion's paint modes, by the manual's words for
-// each: Add "adds to the input mask's values"; Multiply keeps the overlap;
-// Maximum and Minimum are lighten and darken; Invert "inverts the areas of
-// the input mask covered by the new mask"; Ignore "discards the new mask".
+// Fusion's paint mode for a mode letter; Add for one the host has not.
 const char* PaintMode(char mode) {
-  switch (mode) {
-    case 's':
-      return "Subtract";
-    case 'i':
-      return "Multiply";
-    case 'l':
-      return "Maximum";
-    case 'd':
-      return "Minimum";
-    case 'f':
-      return "Invert";
-    case 'n':
-      return "Ignore";
-    default:
-      return "Add";
-  }
+  const MaskMode* known = MaskModeOf(mode);
+  return known != nullptr ? known->paintMode : "Add";
 }
 
 }  // namespace
 
 bool KnownMode(char mode) {
-  return std::string_view("asildfn").find(mode) != std::string_view::npos;
+  return MaskModeOf(mode) != nullptr;
 }
 
 char ChainMode(const Mask& mask) {

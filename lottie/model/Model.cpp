@@ -118,14 +118,9 @@ void ResolveParents(Composition& comp, const std::string& where) {
     }
   }
   for (const Layer& layer : comp.layers) {
-    const Layer* current = &layer;
-    std::size_t steps = 0;
-    while (current->parentIndex) {
-      if (++steps > comp.layers.size()) {
-        throw LottieError(where + "[" + std::to_string(layer.position) +
-                          "]: its parents form a loop");
-      }
-      current = &comp.layers[*current->parentIndex];
+    if (Chain(comp, layer).size() > comp.layers.size()) {
+      throw LottieError(where + "[" + std::to_string(layer.position) +
+                        "]: its parents form a loop");
     }
   }
 }
@@ -215,6 +210,34 @@ void ResolvePrecompositions(LottieFile& file) {
 }
 
 }  // namespace
+
+const MaskMode* MaskModeOf(char letter) {
+  static constexpr MaskMode kModes[] = {
+      {'a', "Add", "Add"},         {'s', "Subtract", "Subtract"}, {'i', "Intersect", "Multiply"},
+      {'l', "Lighten", "Maximum"}, {'d', "Darken", "Minimum"},    {'f', "Difference", "Invert"},
+      {'n', "None", "Ignore"},
+  };
+  for (const MaskMode& mode : kModes) {
+    if (mode.letter == letter) return &mode;
+  }
+  return nullptr;
+}
+
+std::string CompositionId(const std::string& id) {
+  return id.empty() ? std::string("the main composition") : id;
+}
+
+std::string CompositionName(const std::string& id) {
+  return id.empty() ? CompositionId(id) : "precomposition " + id;
+}
+
+std::vector<const Layer*> Chain(const Composition& comp, const Layer& layer) {
+  std::vector<const Layer*> chain{&layer};
+  while (chain.back()->parentIndex && chain.size() <= comp.layers.size()) {
+    chain.push_back(&comp.layers[*chain.back()->parentIndex]);
+  }
+  return chain;
+}
 
 std::string LayerPlace(const Layer& layer) {
   return "layer " + std::to_string(layer.position) + " \"" + layer.name + "\"";

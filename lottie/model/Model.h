@@ -22,6 +22,20 @@ struct Transform {
   std::vector<const Property*> Placing() const;
 };
 
+// A mask mode: the letter a file writes, the host's name for it, and the
+// paint mode of Fusion's that carries it (by the manual's words for each:
+// Add "adds to the input mask's values"; Multiply keeps the overlap; Maximum
+// and Minimum are lighten and darken; Invert "inverts the areas of the input
+// mask covered by the new mask"; Ignore "discards the new mask").
+struct MaskMode {
+  char letter;
+  const char* name;
+  const char* paintMode;
+};
+
+// The mode a letter stands for; none for a letter the host has no mode for.
+const MaskMode* MaskModeOf(char letter);
+
 struct Mask {
   std::string name;
   char mode = 'a';  // a add, s subtract, i intersect, l lighten, d darken, f difference, n none
@@ -84,6 +98,15 @@ struct LottieFile {
 // How a message names a layer: `layer 2 "Arm"`, by its place in its
 // composition's list.
 std::string LayerPlace(const Layer& layer);
+// The layers whose transforms place `layer`: itself, then each parent, as
+// found when the file was read. Parents that loop (which reading refuses)
+// give one more layer than the composition has.
+std::vector<const Layer*> Chain(const Composition& comp, const Layer& layer);
+// How messages name a composition by its asset id (empty for the main one):
+// the id alone, "the main composition" for the main one; and with its kind,
+// "precomposition comp_1".
+std::string CompositionId(const std::string& id);
+std::string CompositionName(const std::string& id);
 
 // Reads the document, which the file keeps; throws LottieError naming
 // `source` and the place.

@@ -132,16 +132,6 @@ Matrix4 LayerMatrix(const Layer& layer, double frame) {
   return Multiply(m, Translation(position[0], position[1], -position[2]));
 }
 
-std::vector<const Layer*> Chain(const Composition& comp, const Layer& layer) {
-  std::vector<const Layer*> chain{&layer};
-  // The parents were found when the file was read: each is there, and no
-  // chain loops.
-  while (chain.back()->parentIndex && chain.size() <= comp.layers.size()) {
-    chain.push_back(&comp.layers[*chain.back()->parentIndex]);
-  }
-  return chain;
-}
-
 Matrix4 ChainMatrix(const Composition& comp, const Layer& layer, double frame) {
   Matrix4 m = Identity();
   for (const Layer* link : Chain(comp, layer)) m = Multiply(m, LayerMatrix(*link, frame));

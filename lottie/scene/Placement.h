@@ -20,8 +20,6 @@ Matrix4 LayerMatrix(const Layer& layer, double frame);
 // The layer's matrix followed by every parent's, up the chain, at the
 // composition frame.
 Matrix4 ChainMatrix(const Composition& comp, const Layer& layer, double frame);
-// The layers whose transforms place `layer`: itself, then each parent.
-std::vector<const Layer*> Chain(const Composition& comp, const Layer& layer);
 
 }  // namespace tarnwick::lottie
 

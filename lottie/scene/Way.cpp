@@ -117,7 +117,7 @@ std::vector<FrameRange> Way::ShownRanges() const {
 namespace {
 
 std::string Named(const Composition& comp) {
-  return comp.id.empty() ? std::string("the main composition") : comp.id;
+  return CompositionId(comp.id);
 }
 
 // Counts mask showings through precompositions, each composition's count
