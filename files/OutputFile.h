@@ -1,4 +1,5 @@
-// Files the simulator writes, written so that no file the user had is lost.
+// Files the programs write (tarnwick-sim, tarnwick-lottie), written so that
+// no file the user had is lost.
 // A regular file (or a file not there yet) is written to a temporary file
 // beside it and replaces it only once whole; an output never produced leaves
 // it as it was. Anything else — a device, a pipe, a socket, standard output

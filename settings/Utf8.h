@@ -1,4 +1,5 @@
-// One rule for UTF-8 in the whole simulator.
+// One rule for UTF-8 wherever a settings text or what is said of it is
+// read: the settings reader and tarnwick-sim's session report.
 #ifndef TARNWICK_SETTINGS_UTF8_H
 #define TARNWICK_SETTINGS_UTF8_H
 

@@ -1,5 +1,5 @@
-// The page's converter: what tarnwick-sim lottie does, for the page's worker.
-// The Lottie library, the module's writer and the preview, compiled to
+// The page's converter: what tarnwick-lottie does, for the page's worker.
+// The Lottie library, Fusion's writer and the preview, compiled to
 // WebAssembly. The worker opens a file once (tarnwick_open keeps it read)
 // and converts it as often as the choices change (tarnwick_convert), then
 // reads the results out by part.
@@ -77,7 +77,7 @@ int Convert(const tarnwick::lottie::ConversionOptions& options) {
 }
 
 // Runs `work`, turning what it throws into the status and the one line
-// tarnwick-sim lottie would give.
+// tarnwick-lottie would give.
 template <typename Work>
 int Guarded(Work work) {
   for (std::string& part : gParts) std::string().swap(part);
@@ -105,7 +105,7 @@ extern "C" {
 // Reads the file and keeps it for the conversions that follow; the bytes
 // are the caller's again when it returns. `readable` bytes may be read from
 // `bytes` (at least `size`): 64 more spare the reader a copy of the file.
-// The status as tarnwick-sim lottie's exit status; the message part the
+// The status as tarnwick-lottie's exit status; the message part the
 // line it prints.
 EMSCRIPTEN_KEEPALIVE int tarnwick_open(const char* bytes, std::size_t size, std::size_t readable,
                                        const char* source) {
