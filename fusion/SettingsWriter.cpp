@@ -50,8 +50,7 @@ void SettingsWriter::BeginKeyframe(int32_t entry, int32_t frame, int32_t segment
   }
   if (segmentCount > 0) {
     const std::size_t keyframeText =
-        static_cast<std::size_t>(segmentCount) * kPointLineEstimate +
-        kKeyframeTextEstimate;
+        static_cast<std::size_t>(segmentCount) * kPointLineEstimate + kKeyframeTextEstimate;
     text_.ReserveAhead(keyframeText,
                        ExpectedTextLength(text_.size(), keyframeText, entryCount_ - entry,
                                           entryCount_, laterItems_));
