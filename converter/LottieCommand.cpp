@@ -2,12 +2,12 @@
 
 #include <iostream>
 #include <iterator>
-#include <optional>
 
 #include "files/ExitStatus.h"
 #include "files/InputFile.h"
 #include "files/OutputFile.h"
 #include "lottie/Conversion.h"
+#include "lottie/Outcome.h"
 #include "lottie/Report.h"
 #include "lottieview/ConversionPreview.h"
 
@@ -16,7 +16,6 @@ namespace tarnwick::converter {
 using files::InputError;
 using files::InputText;
 using files::kExitFailed;
-using files::kExitFound;
 using files::kExitSuccess;
 using files::kExitUnusable;
 using files::OutputFile;
@@ -67,44 +66,22 @@ bool OpenOutputs(const LottieOptions& options, OutputFile& out, OutputFile& repo
          (options.preview.empty() || preview.Open(options.preview));
 }
 
-}  // namespace
-
-int RunLottie(const LottieOptions& options) {
-  if (!OutputsOwnFiles(
-          {{"the Lottie file", options.file}},
-          {{"--out", options.out}, {"--report", options.report}, {"--preview", options.preview}})) {
-    return kExitUnusable;
-  }
-  std::optional<lottie::LottieFile> file;
-  std::optional<lottie::Conversion> conversion;
-  try {
-    file = ReadFile(options.file);
-    const std::string source = options.file == "-" ? "standard input" : options.file;
-    conversion.emplace(*file, ConversionOptionsOf(options), source);
-  } catch (const InputError& error) {
-    std::cerr << options.program << ": " << error.what() << "\n";
-    return kExitUnusable;
-  } catch (const lottie::NoMasksError& error) {
-    std::cerr << options.program << ": " << error.what() << "\n";
-    return kExitFound;
-  } catch (const lottie::LottieError& error) {
-    std::cerr << options.program << ": " << error.what() << "\n";
-    return kExitUnusable;
-  }
+// The file read, converted and written out with what is asked beside the
+// text: the exit status, when nothing stops it.
+int Convert(const LottieOptions& options, const std::string& source) {
+  const lottie::LottieFile file = ReadFile(options.file);
+  const lottie::Conversion conversion(file, ConversionOptionsOf(options), source);
   // Opened once the file is known good, so a bad file costs no output.
   OutputFile out;
   OutputFile reportFile;
   OutputFile preview;
   if (!OpenOutputs(options, out, reportFile, preview)) return kExitUnusable;
-  conversion->Write([&](const char* bytes, std::size_t size) {
+  conversion.Write([&](const char* bytes, std::size_t size) {
     out.stream().write(bytes, static_cast<std::streamsize>(size));
   });
   if (!out.Commit()) return kExitFailed;
-  const lottie::ConversionReport& report = conversion->report();
-  std::cerr << options.program << ": "
-            << (options.fileInSummary
-                    ? (options.file == "-" ? "standard input" : options.file) + ": "
-                    : std::string())
+  const lottie::ConversionReport& report = conversion.report();
+  std::cerr << options.program << ": " << (options.fileInSummary ? source + ": " : std::string())
             << lottie::Summary(report) << "\n";
   std::cerr << options.program << ": " << lottie::KeysLine(report) << "\n";
   TellWhatIsNotMatched(options.program, report);
@@ -114,13 +91,36 @@ int RunLottie(const LottieOptions& options) {
   }
   if (preview.is_open()) {
     if (options.frame) {
-      WriteConversionFrame(preview.stream(), *conversion, *options.frame);
+      WriteConversionFrame(preview.stream(), conversion, *options.frame);
     } else {
-      WriteConversionPreview(preview.stream(), *conversion);
+      WriteConversionPreview(preview.stream(), conversion);
     }
     if (!preview.Commit()) return kExitFailed;
   }
   return kExitSuccess;
+}
+
+}  // namespace
+
+int RunLottie(const LottieOptions& options) {
+  if (!OutputsOwnFiles(
+          {{"the Lottie file", options.file}},
+          {{"--out", options.out}, {"--report", options.report}, {"--preview", options.preview}})) {
+    return kExitUnusable;
+  }
+  const std::string source = options.file == "-" ? "standard input" : options.file;
+  int status = kExitSuccess;
+  std::string line;
+  lottie::Outcome outcome = lottie::Outcome::kConverted;
+  try {
+    outcome = lottie::Attempt(source, line, [&] { status = Convert(options, source); });
+  } catch (const InputError& error) {
+    std::cerr << options.program << ": " << error.what() << "\n";
+    return kExitUnusable;
+  }
+  if (outcome == lottie::Outcome::kConverted) return status;
+  std::cerr << options.program << ": " << line << "\n";
+  return static_cast<int>(outcome);
 }
 
 }  // namespace tarnwick::converter

@@ -15,6 +15,7 @@
 
 #include "fusion/TextBuffer.h"
 #include "lottie/Conversion.h"
+#include "lottie/Outcome.h"
 #include "lottie/Report.h"
 #include "lottieview/ConversionPreview.h"
 
@@ -30,7 +31,7 @@ namespace {
 enum Part { kText, kMessage, kReport, kPreview, kChoices, kMasks, kLegend, kFrame, kParts };
 std::array<std::string, kParts> gParts;
 
-enum Status { kConverted = 0, kNoMasks = 1, kUnusable = 2, kFailed = 3 };
+using tarnwick::lottie::Outcome;
 enum Phase { kReading = 0, kConverting = 1, kDrawing = 2 };
 
 // The open file, read once, and the name it is told by; the last
@@ -65,7 +66,7 @@ std::size_t TextBound(const tarnwick::lottie::ConversionReport& report) {
   return std::min(bound, tarnwick::kTextCeiling);
 }
 
-int Convert(const tarnwick::lottie::ConversionOptions& options) {
+void Convert(const tarnwick::lottie::ConversionOptions& options) {
   gParts[kMasks] = tarnwick::lottie::MasksJson(
       *gFile, tarnwick::lottie::FindComposition(*gFile, options.composition, gSource));
   tarnwick_progress(kConverting, 0);
@@ -88,7 +89,6 @@ int Convert(const tarnwick::lottie::ConversionOptions& options) {
   }
   gParts[kPreview] = svg.str();
   gParts[kLegend] = tarnwick::lottie::LinesJson(legend);
-  return kConverted;
 }
 
 // Runs `work`, turning what it throws into the status and the one line
@@ -96,21 +96,14 @@ int Convert(const tarnwick::lottie::ConversionOptions& options) {
 template <typename Work>
 int Guarded(Work work) {
   for (std::string& part : gParts) std::string().swap(part);
+  Outcome outcome = Outcome::kFailed;
   try {
-    return work();
-  } catch (const tarnwick::lottie::NoMasksError& error) {
-    gParts[kMessage] = error.what();
-    return kNoMasks;
-  } catch (const tarnwick::lottie::LottieError& error) {
-    gParts[kMessage] = error.what();
-    return kUnusable;
-  } catch (const std::bad_alloc&) {
-    gParts[kMessage] = gSource + ": out of memory";
+    outcome = tarnwick::lottie::Attempt(gSource, gParts[kMessage], work);
   } catch (const std::exception& error) {
     gParts[kMessage] = gSource + ": " + error.what();
   }
-  gParts[kText].clear();
-  return kFailed;
+  if (outcome == Outcome::kFailed) gParts[kText].clear();
+  return static_cast<int>(outcome);
 }
 
 }  // namespace
@@ -131,7 +124,6 @@ EMSCRIPTEN_KEEPALIVE int tarnwick_open(const char* bytes, std::size_t size, std:
     tarnwick_progress(kReading, 0);
     gFile = tarnwick::lottie::ReadLottieText(std::string_view(bytes, size), readable, gSource);
     gParts[kChoices] = tarnwick::lottie::ChoicesJson(tarnwick::lottie::CompositionChoices(*gFile));
-    return kConverted;
   });
 }
 
@@ -153,7 +145,7 @@ EMSCRIPTEN_KEEPALIVE int tarnwick_convert(const char* composition, const char* k
     options.selection.picked = Picked(ticks);
     options.names = names != 0;
     gParts[kChoices] = tarnwick::lottie::ChoicesJson(tarnwick::lottie::CompositionChoices(*gFile));
-    return Convert(options);
+    Convert(options);
   });
 }
 
@@ -164,10 +156,10 @@ EMSCRIPTEN_KEEPALIVE int tarnwick_frame(double frame) {
   try {
     gParts[kFrame] =
         gConversion ? tarnwick::lottieview::FramePathsJson(*gConversion, frame) : std::string("[]");
-    return kConverted;
+    return static_cast<int>(Outcome::kConverted);
   } catch (const std::exception&) {
     gParts[kFrame] = "[]";
-    return kFailed;
+    return static_cast<int>(Outcome::kFailed);
   }
 }
 
