@@ -145,15 +145,32 @@ test('a change made twice gives what a fresh conversion gives, without reading a
   assert.ok((await downloaded()).equals(fresh));
 });
 
-test('progress shows while a large file converts', async () => {
-  const file = path.join(scratch, 'million.json');
-  writeRoundMasks(file, 10, 100, 1000);
+test('progress shows while a conversion takes long', async () => {
+  const file = path.join(scratch, 'slow.json');
+  writeRoundMasks(file, 10, 10, 100);
+  // The converter made to take longer than the page waits before it shows
+  // progress (however fast it is on this machine), then made itself again.
+  await open(file);
+  const [worker] = page().workers();
+  await worker.evaluate(async () => {
+    const converter = await converterReady;  // eslint-disable-line no-undef
+    const convert = converter._tarnwick_convert;
+    self.tarnwickConvert = convert;
+    converter._tarnwick_convert = (...args) => {
+      const until = Date.now() + 1500;
+      while (Date.now() < until) { /* the converter at work */ }
+      return convert(...args);
+    };
+  });
   const seen = page().waitForFunction(
     () => !document.getElementById('progress-box').hidden
       && document.getElementById('progress-line').textContent.length > 0,
     { timeout: 60000, polling: 20 });
   const line = await open(file);
   await seen;
+  await worker.evaluate(async () => {
+    (await converterReady)._tarnwick_convert = self.tarnwickConvert;  // eslint-disable-line no-undef
+  });
   assert.match(line, /10 masks from the main composition/);
   assert.equal(await page().$eval('#progress-box', (box) => box.hidden), true);
   fs.rmSync(file);
