@@ -333,6 +333,14 @@ void Conversion::Outline(std::size_t tool, std::size_t entry,
   tools_[tool].track.At(tools_[tool].plan.keys[entry].time, points);
 }
 
+std::size_t Conversion::TextBound() const {
+  std::size_t bound = report_.pointLines * kPointLineEstimate;
+  for (const Tool& tool : tools_) {
+    bound += kToolTextEstimate + tool.plan.keys.size() * kKeyframeTextEstimate;
+  }
+  return std::min(bound, kTextCeiling);
+}
+
 void Conversion::Write(const TextSink& sink, const Progress& progress) const {
   HeapRoom room;
   SettingsWriter writer(room, totalMasks_, comp_->width, comp_->height, kTextCeiling, tool_);

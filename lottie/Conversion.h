@@ -126,6 +126,9 @@ class Conversion {
   Conversion& operator=(const Conversion&) = delete;
 
   const ConversionReport& report() const { return report_; }
+  // At most how long the text is, by the writer's bounds of each of its
+  // blocks (the ceiling at most): room a sink may take at once.
+  std::size_t TextBound() const;
   // Writes the whole settings text to `sink`; throws std::bad_alloc when
   // memory runs out. The file must outlive the conversion.
   void Write(const TextSink& sink, const Progress& progress = nullptr) const;

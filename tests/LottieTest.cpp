@@ -317,6 +317,29 @@ TEST(Lottie, BothReadersReadEveryShapeAlike) {
   }
 }
 
+// A sink may take room for the whole text at once: the bound must hold for
+// every file, tool and way of choosing keys, or the text is copied as it grows.
+TEST(Lottie, TheTextStaysWithinItsBound) {
+  for (const char* path :
+       {"examples/lottie/moving-window.json", "tests/lottie/chained-masks.json",
+        "tests/lottie/equivalent.json", "tests/lottie/nested.json",
+        "tests/lottie/lottie-web/dalek.json", "tests/lottie/lottie-web/starfish.json"}) {
+    const lottie::LottieFile file = Read(tests::ReadFile(tests::SourcePath(path)));
+    for (const MaskTool tool : {MaskTool::kPolygon, MaskTool::kBSpline}) {
+      for (const lottie::KeyPolicy keys :
+           {lottie::KeyPolicy::kFit, lottie::KeyPolicy::kHost, lottie::KeyPolicy::kEvery}) {
+        lottie::ConversionOptions options;
+        options.tool = tool;
+        options.keys = keys;
+        const lottie::Conversion conversion(file, options, path);
+        std::size_t size = 0;
+        conversion.Write([&](const char*, std::size_t bytes) { size += bytes; });
+        EXPECT_LE(size, conversion.TextBound()) << path;
+      }
+    }
+  }
+}
+
 TEST(Lottie, CompositionsAreChosenByIdThenName) {
   const std::string precomp =
       R"({"id":"comp_0","nm":"Inner","w":64,"h":32,"layers":[{"ind":1,"ks":{},"masksProperties":[{"pt":)"

@@ -5,7 +5,6 @@
 // reads the results out by part.
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
 #include <array>
 #include <new>
 #include <optional>
@@ -13,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "fusion/TextBuffer.h"
 #include "lottie/Conversion.h"
 #include "lottie/Outcome.h"
 #include "lottie/Report.h"
@@ -56,16 +54,6 @@ std::optional<std::vector<std::size_t>> Picked(const std::string& ticks) {
   return numbers;
 }
 
-// At most how long a conversion's text is, by the writer's own bounds of
-// each block; past the ceiling no text is written anyway.
-std::size_t TextBound(const tarnwick::lottie::ConversionReport& report) {
-  std::size_t bound = report.pointLines * tarnwick::kPointLineEstimate;
-  for (const tarnwick::lottie::ToolReport& tool : report.tools) {
-    bound += tarnwick::kToolTextEstimate + tool.frames.size() * tarnwick::kKeyframeTextEstimate;
-  }
-  return std::min(bound, tarnwick::kTextCeiling);
-}
-
 void Convert(const tarnwick::lottie::ConversionOptions& options) {
   gParts[kMasks] = tarnwick::lottie::MasksJson(
       *gFile, tarnwick::lottie::FindComposition(*gFile, options.composition, gSource));
@@ -73,8 +61,12 @@ void Convert(const tarnwick::lottie::ConversionOptions& options) {
   gConversion.reset();
   tarnwick::lottie::Conversion& conversion = gConversion.emplace(*gFile, options, gSource);
   // Room for the whole text at once, so it is not copied as it grows: an
-  // upper bound, of which only what is written is ever touched.
-  gParts[kText].reserve(TextBound(conversion.report()));
+  // upper bound, of which only what is written is ever touched; only a
+  // guess, so memory that cannot grow that far leaves the text to grow.
+  try {
+    gParts[kText].reserve(conversion.TextBound());
+  } catch (const std::bad_alloc&) {
+  }
   conversion.Write([](const char* text, std::size_t length) { gParts[kText].append(text, length); },
                    [](double done) { tarnwick_progress(kConverting, done); });
   gParts[kMessage] = tarnwick::lottie::Summary(conversion.report()) + "\n" +

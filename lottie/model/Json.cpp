@@ -146,11 +146,7 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool TakeRun(std::size_t start, uint32_t count) {
     if (!BeforeValue(true)) return false;
     Frame& parent = open_.back();
-    if (count <= kMostRowLength && (parent.rows == 0 || parent.rowLength == count)) {
-      parent.rowLength = count;
-      ++parent.rows;
-      return true;
-    }
+    if (JoinRows(parent, count)) return true;
     Materialise(parent);
     const auto index = static_cast<uint32_t>(doc_.nodes_.size());
     doc_.nodes_.push_back(Node{start, index + 1, Pack(JsonDocument::kNumberRun, count)});
@@ -326,14 +322,13 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
 
-  // A run just closed in a parent keeping rows: one more row, when its
-  // length fits.
-  bool TakeAsRow(Frame& parent, uint32_t length) {
+  // A run of `length` numbers in a parent keeping rows: one more row, when
+  // its length fits.
+  static bool JoinRows(Frame& parent, uint32_t length) {
     if (parent.holds != Holds::kRows || length > kMostRowLength) return false;
     if (parent.rows > 0 && parent.rowLength != length) return false;
     parent.rowLength = length;
     ++parent.rows;
-    doc_.nodes_.pop_back();  // its placeholder: a row has no node
     return true;
   }
 
@@ -341,7 +336,8 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
     Frame& frame = open_.back();
     const bool run =
         frame.array && (frame.holds == Holds::kNothing || frame.holds == Holds::kNumbers);
-    if (run && open_.size() >= 2 && TakeAsRow(open_[open_.size() - 2], frame.count)) {
+    if (run && open_.size() >= 2 && JoinRows(open_[open_.size() - 2], frame.count)) {
+      doc_.nodes_.pop_back();  // its placeholder: a row has no node
       open_.pop_back();
       return true;
     }
