@@ -3,12 +3,13 @@
 #include <iostream>
 #include <iterator>
 
+#include "converter/CommandWords.h"
 #include "files/ExitStatus.h"
 #include "files/InputFile.h"
 #include "files/OutputFile.h"
 #include "lottie/Conversion.h"
 #include "lottie/Outcome.h"
-#include "lottie/Report.h"
+#include "lottie/Run.h"
 #include "lottieview/ConversionPreview.h"
 
 namespace tarnwick::converter {
@@ -25,14 +26,20 @@ using lottieview::WriteConversionPreview;
 
 namespace {
 
-// What the text leaves out, and the masks Fusion will move away from where
-// the host draws them between the keys written, once each on standard error.
-void TellWhatIsNotMatched(const std::string& program, const lottie::ConversionReport& report) {
-  for (const std::string& line : report.notCarried) {
+// What the run tells, on standard error: which masks from where, the keys,
+// then what the text leaves out and the masks Fusion will move away from
+// where the host draws them between the keys written, once each.
+void Tell(const LottieOptions& options, const std::string& source, const lottie::RunTold& told,
+          lottie::KeyPolicy keys) {
+  const std::string& program = options.program;
+  std::cerr << program << ": " << (options.fileInSummary ? source + ": " : std::string())
+            << told.summary << "\n";
+  std::cerr << program << ": " << KeysLineAsked(told.keys, keys) << "\n";
+  for (const std::string& line : told.notCarried) {
     std::cerr << program << ": not carried: " << line << "\n";
   }
-  for (const lottie::ToolReport& tool : report.tools) {
-    if (!tool.drift.ranges.empty()) std::cerr << program << ": " << lottie::DriftLine(tool) << "\n";
+  for (const std::string& line : told.drifting) {
+    std::cerr << program << ": " << DriftLineAsked(line) << "\n";
   }
 }
 
@@ -50,9 +57,9 @@ lottie::LottieFile ReadFile(const std::string& path) {
 lottie::ConversionOptions ConversionOptionsOf(const LottieOptions& options) {
   lottie::ConversionOptions conversion;
   conversion.composition = options.composition;
-  conversion.keys = lottie::KeyPolicyNamed(options.keys);
+  conversion.keys = KeyPolicyNamed(options.keys);
   conversion.tolerance = options.tolerance;
-  conversion.tool = lottie::ToolNamed(options.tool);
+  conversion.tool = ToolNamed(options.tool);
   conversion.selection.layers = options.layers;
   conversion.selection.masks = options.masks;
   conversion.names = options.names;
@@ -76,17 +83,13 @@ int Convert(const LottieOptions& options, const std::string& source) {
   OutputFile reportFile;
   OutputFile preview;
   if (!OpenOutputs(options, out, reportFile, preview)) return kExitUnusable;
-  conversion.Write([&](const char* bytes, std::size_t size) {
+  const lottie::RunTold told = lottie::Run(conversion, [&](const char* bytes, std::size_t size) {
     out.stream().write(bytes, static_cast<std::streamsize>(size));
   });
   if (!out.Commit()) return kExitFailed;
-  const lottie::ConversionReport& report = conversion.report();
-  std::cerr << options.program << ": " << (options.fileInSummary ? source + ": " : std::string())
-            << lottie::Summary(report) << "\n";
-  std::cerr << options.program << ": " << lottie::KeysLine(report) << "\n";
-  TellWhatIsNotMatched(options.program, report);
+  Tell(options, source, told, conversion.report().keys);
   if (reportFile.is_open()) {
-    reportFile.stream() << lottie::ReportJson(report);
+    reportFile.stream() << told.report;
     if (!reportFile.Commit()) return kExitFailed;
   }
   if (preview.is_open()) {
@@ -113,7 +116,8 @@ int RunLottie(const LottieOptions& options) {
   std::string line;
   lottie::Outcome outcome = lottie::Outcome::kConverted;
   try {
-    outcome = lottie::Attempt(source, line, [&] { status = Convert(options, source); });
+    outcome = lottie::Attempt(
+        source, line, [&] { status = Convert(options, source); }, UnmatchedAsked);
   } catch (const InputError& error) {
     std::cerr << options.program << ": " << error.what() << "\n";
     return kExitUnusable;

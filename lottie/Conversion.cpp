@@ -66,8 +66,9 @@ const Composition& FindComposition(const LottieFile& file, const std::string& wa
     known += (known.empty() ? "" : ", ") + comp.id +
              (comp.name.empty() ? std::string() : " " + Quoted(comp.name));
   }
-  throw LottieError(source + ": --comp " + wanted + " names no precomposition" +
-                    (known.empty() ? "; the file has none" : "; it has " + known));
+  throw UnmatchedChoice(UnmatchedChoice::Of::kComposition, source, wanted,
+                        std::string("names no precomposition") +
+                            (known.empty() ? "; the file has none" : "; it has " + known));
 }
 
 namespace {
@@ -204,10 +205,6 @@ std::vector<std::string> NamesOf(const std::vector<Way>& showings,
 
 }  // namespace
 
-MaskTool ToolNamed(std::string_view name) {
-  return name == "bspline" ? MaskTool::kBSpline : MaskTool::kPolygon;
-}
-
 uint64_t MostShowings() {
   return kTextCeiling / kLeastTool;
 }
@@ -264,6 +261,8 @@ Conversion::Conversion(const LottieFile& file, const ConversionOptions& options,
       number += static_cast<uint32_t>(showings[n].layer().masks.size());
     }
     totalMasks_ = number;
+  } catch (const UnmatchedChoice& choice) {
+    throw UnmatchedChoice(choice.of, source, choice.wanted, choice.rest);
   } catch (const LottieError& error) {
     throw LottieError(source + ": " + error.what());
   }

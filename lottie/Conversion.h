@@ -13,7 +13,6 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "fusion/SettingsText.h"
@@ -97,7 +96,7 @@ struct CompositionChoice {
 uint64_t MostShowings();
 
 // The composition `wanted` names (an asset id, else a name; empty: the main
-// one); throws LottieError naming `source` and the ids there are.
+// one); throws UnmatchedChoice naming `source` and the ids there are.
 const Composition& FindComposition(const LottieFile& file, const std::string& wanted,
                                    const std::string& source);
 
@@ -117,9 +116,9 @@ using Progress = std::function<void(double done)>;
 // writing refuses nothing but memory.
 class Conversion {
  public:
-  // Throws LottieError for a composition that cannot be converted or a
-  // selection that matches nothing (naming `source`), NoMasksError when it
-  // has no mask or none is chosen.
+  // Throws LottieError for a composition that cannot be converted (naming
+  // `source`), UnmatchedChoice for a composition, layer or mask asked for
+  // that is not there, NoMasksError when it has no mask or none is chosen.
   Conversion(const LottieFile& file, const ConversionOptions& options, const std::string& source);
   ~Conversion();
   Conversion(const Conversion&) = delete;
@@ -155,10 +154,6 @@ class Conversion {
   ConversionReport report_;
   std::set<std::string> said_;  // each line of what is not carried once
 };
-
-// The tool a name on the command line or the page asks for: "bspline" the
-// B-spline tool, anything else the Polygon tool.
-MaskTool ToolNamed(std::string_view name);
 
 }  // namespace tarnwick::lottie
 

@@ -40,14 +40,14 @@ std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
-// "--layer X matches no <what>; <those> are <known>".
-void RefuseUnmatched(const std::string& option, const std::vector<std::string>& wanted,
+// "layer X matches no <what>; <those> are <known>".
+void RefuseUnmatched(UnmatchedChoice::Of of, const std::vector<std::string>& wanted,
                      const std::vector<bool>& matched, const std::string& what,
                      const std::string& those, const std::vector<std::string>& known) {
   for (std::size_t n = 0; n < wanted.size(); ++n) {
     if (!matched[n]) {
-      throw LottieError(option + " " + wanted[n] + " matches no " + what + "; " + those + " " +
-                        Listed(known));
+      throw UnmatchedChoice(of, std::string(), wanted[n],
+                            "matches no " + what + "; " + those + " " + Listed(known));
     }
   }
 }
@@ -65,7 +65,40 @@ bool WayMatches(const std::vector<std::string>& wanted, const Way& way) {
   });
 }
 
+// What the library calls each choice.
+const char* Called(UnmatchedChoice::Of of) {
+  switch (of) {
+    case UnmatchedChoice::Of::kComposition:
+      return "composition";
+    case UnmatchedChoice::Of::kLayer:
+      return "layer";
+    case UnmatchedChoice::Of::kMask:
+      return "mask";
+  }
+  return "choice";
+}
+
+std::string Message(std::string_view source, std::string_view name, std::string_view wanted,
+                    std::string_view rest) {
+  std::string message;
+  if (!source.empty()) message.append(source).append(": ");
+  message.append(name).append(" ").append(wanted).append(" ").append(rest);
+  return message;
+}
+
 }  // namespace
+
+UnmatchedChoice::UnmatchedChoice(Of of, const std::string& source, const std::string& wanted,
+                                 const std::string& rest)
+    : LottieError(Message(source, Called(of), wanted, rest)),
+      of(of),
+      source(source),
+      wanted(wanted),
+      rest(rest) {}
+
+std::string UnmatchedChoice::Said(std::string_view name) const {
+  return Message(source, name, wanted, rest);
+}
 
 std::string WayLabel(const Way& way) {
   std::string label;
@@ -113,10 +146,10 @@ std::vector<std::vector<bool>> ChooseMasks(const std::vector<Way>& showings,
       chosen.back()[m] = AnyMatches(selection.masks, name, m) && Picked(selection, first + m);
     }
   }
-  RefuseUnmatched("--layer", selection.layers, layerMatched, "layer with masks in " + composition,
-                  "those are", layersWithMasks);
-  RefuseUnmatched("--mask", selection.masks, maskMatched, "mask on the chosen layers",
-                  "their masks are", masksOnChosen);
+  RefuseUnmatched(UnmatchedChoice::Of::kLayer, selection.layers, layerMatched,
+                  "layer with masks in " + composition, "those are", layersWithMasks);
+  RefuseUnmatched(UnmatchedChoice::Of::kMask, selection.masks, maskMatched,
+                  "mask on the chosen layers", "their masks are", masksOnChosen);
   return chosen;
 }
 

@@ -15,16 +15,21 @@ enum class Outcome : int { kConverted = 0, kNoMasks = 1, kUnusable = 2, kFailed 
 
 // Runs `work` (reading a file, converting it, writing what it gives), and
 // turns what stops it into its outcome and `line`: the converter's own line
-// for a file that cannot be used or has no mask, "<source>: out of memory"
-// when memory runs out. Anything else it throws goes on.
-template <typename Work>
-Outcome Attempt(const std::string& source, std::string& line, Work work) {
+// for a file that cannot be used or has no mask, `unmatched`'s for a
+// composition, layer or mask asked for that is not there (the front end
+// naming the choice in its words), "<source>: out of memory" when memory
+// runs out. Anything else it throws goes on.
+template <typename Work, typename Unmatched>
+Outcome Attempt(const std::string& source, std::string& line, Work work, Unmatched unmatched) {
   try {
     work();
     return Outcome::kConverted;
   } catch (const NoMasksError& error) {
     line = error.what();
     return Outcome::kNoMasks;
+  } catch (const UnmatchedChoice& choice) {
+    line = unmatched(choice);
+    return Outcome::kUnusable;
   } catch (const LottieError& error) {
     line = error.what();
     return Outcome::kUnusable;

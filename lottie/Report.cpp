@@ -54,7 +54,6 @@ std::string DriftLine(const ToolReport& tool) {
     line << (n == 0 ? "" : ", ") << range[0];
     if (range[1] != range[0]) line << "\u2013" << range[1];
   }
-  line << "; --keys fit (the default) with --tolerance 0.5 matches every frame";
   return line.str();
 }
 
@@ -90,9 +89,9 @@ std::string KeysLine(const ConversionReport& report) {
                      std::to_string(masks) + (masks == 1 ? " mask: " : " masks: ");
   switch (report.keys) {
     case KeyPolicy::kHost:
-      return line + "the host's own, moved linearly between them (--keys host)";
+      return line + "the host's own, moved linearly between them";
     case KeyPolicy::kEvery:
-      return line + "one on every frame a mask or its layers move (--keys every)";
+      return line + "one on every frame a mask or its layers move";
     case KeyPolicy::kFit:
       break;
   }

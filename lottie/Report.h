@@ -14,10 +14,11 @@ namespace tarnwick::lottie {
 // "3 masks from the main composition "Name", 1920 x 1080 at 25 fps".
 std::string Summary(const ConversionReport& report);
 // "Polygon3 (layer 2 "Arm", mask 0): up to 14.2 px off between keys on
-// frames 13–23; --keys fit ...", for a tool that drifts.
+// frames 13–23", for a tool that drifts.
 std::string DriftLine(const ToolReport& tool);
 // "12 keys for 3 masks: 6 of the host's, 6 added to stay within 0.5 px (2
-// spans eased)", or what the other key policies write.
+// spans eased)", or what the other key policies write ("12 keys for 3
+// masks: the host's own, moved linearly between them").
 std::string KeysLine(const ConversionReport& report);
 // "Polygon3: 12 keys, 2 of the host's, 10 added, 3 spans eased".
 std::string ToolKeysLine(const ToolReport& tool);

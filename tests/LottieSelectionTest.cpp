@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/CommandWords.h"
 #include "lottie/Conversion.h"
 #include "lottie/fusion/ToolNames.h"
 #include "settings/SettingsReader.h"
@@ -85,9 +86,14 @@ TEST(LottieSelection, MasksAreChosenByLayerAndMask) {
     options.selection.masks = c.masks;
     try {
       EXPECT_EQ(ToolsOf(Report(kFile, options)), c.tools);
-    } catch (const lottie::LottieError& error) {
-      EXPECT_TRUE(c.tools.empty()) << error.what();
-      EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+    } catch (const lottie::UnmatchedChoice& error) {
+      // The library names the choice; the command line names its option.
+      const std::string line = converter::UnmatchedAsked(error);
+      EXPECT_TRUE(c.tools.empty()) << line;
+      EXPECT_NE(line.find(c.refusal), std::string::npos) << line;
+      std::string plain = line;
+      plain.erase(plain.find("--"), 2);
+      EXPECT_EQ(plain, error.what());
     }
   }
 }

@@ -13,7 +13,7 @@ rules=(
   "export: plugin sim lottie"
   "plugin: sim lottie"
   "files: plugin export host lottie sim web"
-  "lottie: plugin sim web files host platform export"
+  "lottie: plugin sim web files host platform export converter"
   "lottie/model: lottie/scene lottie/fusion lottie/*.h"
   "lottie/scene: lottie/fusion lottie/*.h"
   "lottie/fusion: lottie/*.h"

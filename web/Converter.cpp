@@ -10,11 +10,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "converter/CommandWords.h"
 #include "lottie/Conversion.h"
 #include "lottie/Outcome.h"
 #include "lottie/Report.h"
+#include "lottie/Run.h"
 #include "lottieview/ConversionPreview.h"
 
 // Tells the page how far the work is: the phase (0 reading, 1 converting,
@@ -29,6 +32,9 @@ namespace {
 enum Part { kText, kMessage, kReport, kPreview, kChoices, kMasks, kLegend, kFrame, kParts };
 std::array<std::string, kParts> gParts;
 
+using tarnwick::converter::KeyPolicyNamed;
+using tarnwick::converter::KeysLineAsked;
+using tarnwick::converter::ToolNamed;
 using tarnwick::lottie::Outcome;
 enum Phase { kReading = 0, kConverting = 1, kDrawing = 2 };
 
@@ -67,11 +73,11 @@ void Convert(const tarnwick::lottie::ConversionOptions& options) {
     gParts[kText].reserve(conversion.TextBound());
   } catch (const std::bad_alloc&) {
   }
-  conversion.Write([](const char* text, std::size_t length) { gParts[kText].append(text, length); },
-                   [](double done) { tarnwick_progress(kConverting, done); });
-  gParts[kMessage] = tarnwick::lottie::Summary(conversion.report()) + "\n" +
-                     tarnwick::lottie::KeysLine(conversion.report());
-  gParts[kReport] = tarnwick::lottie::ReportJson(conversion.report());
+  tarnwick::lottie::RunTold told = tarnwick::lottie::Run(
+      conversion, [](const char* text, std::size_t length) { gParts[kText].append(text, length); },
+      [](double done) { tarnwick_progress(kConverting, done); });
+  gParts[kMessage] = told.summary + "\n" + KeysLineAsked(told.keys, conversion.report().keys);
+  gParts[kReport] = std::move(told.report);
   tarnwick_progress(kDrawing, 0);
   std::ostringstream svg;
   std::vector<std::string> legend = tarnwick::lottieview::WriteConversionPreview(
@@ -90,7 +96,8 @@ int Guarded(Work work) {
   for (std::string& part : gParts) std::string().swap(part);
   Outcome outcome = Outcome::kFailed;
   try {
-    outcome = tarnwick::lottie::Attempt(gSource, gParts[kMessage], work);
+    outcome = tarnwick::lottie::Attempt(gSource, gParts[kMessage], work,
+                                        tarnwick::converter::UnmatchedAsked);
   } catch (const std::exception& error) {
     gParts[kMessage] = gSource + ": " + error.what();
   }
@@ -130,10 +137,10 @@ EMSCRIPTEN_KEEPALIVE int tarnwick_convert(const char* composition, const char* k
     if (!gFile) throw tarnwick::lottie::LottieError(gSource + ": no file is open");
     tarnwick::lottie::ConversionOptions options;
     options.composition = composition;
-    options.keys = tarnwick::lottie::KeyPolicyNamed(keys);
+    options.keys = KeyPolicyNamed(keys);
     options.tolerance =
         tarnwick::lottie::UsableTolerance(tolerance) ? tolerance : tarnwick::lottie::kDriftPixels;
-    options.tool = tarnwick::lottie::ToolNamed(tool);
+    options.tool = ToolNamed(tool);
     options.selection.picked = Picked(ticks);
     options.names = names != 0;
     gParts[kChoices] = tarnwick::lottie::ChoicesJson(tarnwick::lottie::CompositionChoices(*gFile));

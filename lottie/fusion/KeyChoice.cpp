@@ -138,12 +138,6 @@ bool UsableTolerance(double pixels) {
   return pixels > 0 && pixels <= 1e6;
 }
 
-KeyPolicy KeyPolicyNamed(std::string_view name) {
-  if (name == "host") return KeyPolicy::kHost;
-  if (name == "every") return KeyPolicy::kEvery;
-  return KeyPolicy::kFit;
-}
-
 int32_t RoundFrame(double frame) {
   const double rounded = std::floor(frame + 0.5);
   if (!(rounded >= INT32_MIN && rounded <= INT32_MAX)) {

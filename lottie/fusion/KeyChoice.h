@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "lottie/fusion/FusionMotion.h"
@@ -19,9 +18,6 @@
 namespace tarnwick::lottie {
 
 enum class KeyPolicy { kFit, kHost, kEvery };
-
-// "fit", "host" or "every"; anything else is the fit.
-KeyPolicy KeyPolicyNamed(std::string_view name);
 
 // The distance, in composition pixels, past which a frame drifts.
 constexpr double kDriftPixels = 0.5;
