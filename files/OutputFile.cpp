@@ -110,7 +110,7 @@ OutputKind KindOfOutput(const std::string& path) {
 
 namespace {
 std::string& TheProgramName() {
-  static std::string name = "tarnwick-sim";
+  static std::string name = "tarnwick";
   return name;
 }
 }  // namespace

@@ -17,7 +17,8 @@
 
 namespace tarnwick::files {
 
-// The program's name, with which every line it prints starts.
+// The program's name, with which every line it prints starts: each
+// program sets its own first thing.
 void SetProgramName(const std::string& name);
 const std::string& ProgramName();
 

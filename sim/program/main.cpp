@@ -237,6 +237,7 @@ int Main(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+  tarnwick::files::SetProgramName("tarnwick-sim");
   tarnwick::sim::LimitThisProcess();
   tarnwick::files::UseBinaryStandardStreams();
   // The last line of defence: whatever escapes (out of memory included) is
