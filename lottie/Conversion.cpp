@@ -250,9 +250,9 @@ Conversion::Conversion(const LottieFile& file, const ConversionOptions& options,
                        (with.empty() ? "no composition of the file has one"
                                      : "the compositions with masks: " + with));
   }
+  const std::vector<std::vector<bool>> chosen =
+      ChooseMasks(showings, options.selection, CompositionName(comp.id), source);
   try {
-    const std::vector<std::vector<bool>> chosen =
-        ChooseMasks(showings, options.selection, CompositionName(comp.id));
     const std::vector<std::string> names = NamesOf(showings, options);
     std::size_t least = 0;
     uint32_t number = 0;
@@ -261,8 +261,6 @@ Conversion::Conversion(const LottieFile& file, const ConversionOptions& options,
       number += static_cast<uint32_t>(showings[n].layer().masks.size());
     }
     totalMasks_ = number;
-  } catch (const UnmatchedChoice& choice) {
-    throw UnmatchedChoice(choice.of, source, choice.wanted, choice.rest);
   } catch (const LottieError& error) {
     throw LottieError(source + ": " + error.what());
   }

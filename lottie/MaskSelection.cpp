@@ -41,12 +41,13 @@ std::string Quoted(const std::string& text) {
 }
 
 // "layer X matches no <what>; <those> are <known>".
-void RefuseUnmatched(UnmatchedChoice::Of of, const std::vector<std::string>& wanted,
-                     const std::vector<bool>& matched, const std::string& what,
-                     const std::string& those, const std::vector<std::string>& known) {
+void RefuseUnmatched(UnmatchedChoice::Of of, const std::string& source,
+                     const std::vector<std::string>& wanted, const std::vector<bool>& matched,
+                     const std::string& what, const std::string& those,
+                     const std::vector<std::string>& known) {
   for (std::size_t n = 0; n < wanted.size(); ++n) {
     if (!matched[n]) {
-      throw UnmatchedChoice(of, std::string(), wanted[n],
+      throw UnmatchedChoice(of, source, wanted[n],
                             "matches no " + what + "; " + those + " " + Listed(known));
     }
   }
@@ -112,7 +113,8 @@ std::string WayLabel(const Way& way) {
 
 std::vector<std::vector<bool>> ChooseMasks(const std::vector<Way>& showings,
                                            const MaskSelection& selection,
-                                           const std::string& composition) {
+                                           const std::string& composition,
+                                           const std::string& source) {
   std::vector<bool> layerMatched(selection.layers.size(), false);
   std::vector<bool> maskMatched(selection.masks.size(), false);
   std::vector<std::string> layersWithMasks;
@@ -146,9 +148,9 @@ std::vector<std::vector<bool>> ChooseMasks(const std::vector<Way>& showings,
       chosen.back()[m] = AnyMatches(selection.masks, name, m) && Picked(selection, first + m);
     }
   }
-  RefuseUnmatched(UnmatchedChoice::Of::kLayer, selection.layers, layerMatched,
+  RefuseUnmatched(UnmatchedChoice::Of::kLayer, source, selection.layers, layerMatched,
                   "layer with masks in " + composition, "those are", layersWithMasks);
-  RefuseUnmatched(UnmatchedChoice::Of::kMask, selection.masks, maskMatched,
+  RefuseUnmatched(UnmatchedChoice::Of::kMask, source, selection.masks, maskMatched,
                   "mask on the chosen layers", "their masks are", masksOnChosen);
   return chosen;
 }

@@ -41,11 +41,13 @@ struct UnmatchedChoice : LottieError {
 };
 
 // chosen[showing][mask index]. Throws UnmatchedChoice for a layer or mask
-// asked for that matches nothing, naming it and what the composition has
-// (at most ten, then a count); `composition` says which composition.
+// asked for that matches nothing, naming `source`, it and what the
+// composition has (at most ten, then a count); `composition` says which
+// composition.
 std::vector<std::vector<bool>> ChooseMasks(const std::vector<Way>& showings,
                                            const MaskSelection& selection,
-                                           const std::string& composition);
+                                           const std::string& composition,
+                                           const std::string& source);
 
 // How a list names a showing's layers: `#4 "Door" > #0 "Hinge"`, each by
 // its position in its composition and its name.

@@ -395,6 +395,12 @@ TEST(SimCommandLine, LottieFilesBecomeSettingsText) {
        "1\u2013"
        "23, 25\u2013"
        "47; --keys fit (the default) with --tolerance 0.5 matches every frame"},
+      {"the host's keys are said as the option that asks for them",
+       source + "examples/lottie/moving-window.json --keys host --out out.setting", 0,
+       "4 keys for 2 masks: the host's own, moved linearly between them (--keys host)\n"},
+      {"a key on every frame, likewise",
+       source + "examples/lottie/moving-window.json --every-frame --out out.setting", 0,
+       "keys for 2 masks: one on every frame a mask or its layers move (--keys every)\n"},
       {"by default the keys stay within half a pixel",
        source + "examples/lottie/moving-window.json --out out.setting", 0,
        "keys for 2 masks: 4 of the host's, "},

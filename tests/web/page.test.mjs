@@ -62,6 +62,7 @@ test('the keys are chosen, the fit first, and its tolerance, as --keys and --tol
     for (const policy of ['host', 'every']) {
       await change(() => page().select('#keys', policy));
       assert.ok((await downloaded()).equals(commandLine(file, '--keys', policy).text), policy);
+      assert.match(await message(), new RegExp(`\\(--keys ${policy}\\)$`), policy);
     }
     await change(() => page().select('#keys', 'fit'));
     await change(() => page().$eval('#tolerance', (input) => {
